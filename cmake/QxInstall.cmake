@@ -1,0 +1,13 @@
+# `cmake --install` puts the programs in place and runs the install step for the current user.
+install(TARGETS quorix DESTINATION bin)
+if(TARGET qxconvert)
+  install(TARGETS qxconvert DESTINATION bin)
+endif()
+if(TARGET uninstall)
+  install(TARGETS uninstall DESTINATION bin)
+endif()
+if(TARGET qxinstall)
+  install(TARGETS qxinstall DESTINATION bin)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/data/ DESTINATION share/quorix)
+  install(CODE "execute_process(COMMAND \${CMAKE_INSTALL_PREFIX}/bin/qxinstall --quiet \${CMAKE_INSTALL_PREFIX}/share/quorix COMMAND_ERROR_IS_FATAL ANY)")
+endif()

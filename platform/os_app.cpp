@@ -1,0 +1,35 @@
+// The one QApplication of the process.
+#include "platform/os_app.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+namespace {
+QApplication* application = nullptr;
+int saved_argc = 0;
+char* saved_argv[2] = {nullptr, nullptr};
+char program_name[] = "quorix";
+}  // namespace
+
+bool os_display_available()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+bool os_app_start(int argc, char** argv)
+{
+    if (application) return true;
+    if (!os_display_available()) return false;
+    // Qt keeps references to argc and argv for the life of the application.
+    saved_argc = 1;
+    saved_argv[0] = (argc > 0 && argv && argv[0]) ? argv[0] : program_name;
+    application = new QApplication(saved_argc, saved_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+bool os_app_started() { return application != nullptr; }

@@ -1,0 +1,13 @@
+// The process-wide window system connection.
+#pragma once
+
+// Starts the window system for this process (once; later calls do nothing). Returns false when
+// no display can be reached; the program can then still run without windows.
+bool os_app_start(int argc, char** argv);
+
+// Whether os_app_start has succeeded.
+bool os_app_started();
+
+// Whether a display is there to be started at all (a display server or a headless platform
+// named in the environment).
+bool os_display_available();

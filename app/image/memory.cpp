@@ -1,0 +1,231 @@
+// The memory manager: the use list, the limit, swapping to the scrap file and copy on write.
+#include "app/image/memory.h"
+
+#include <cstring>
+
+#include "app/image/image.h"
+#include "app/image/scrap.h"
+#include "toolkit/heap.h"
+
+namespace {
+
+constexpr int64_t default_max_memory = 134217728;
+constexpr int64_t scrap_free_figure = 104857600;
+
+MemBlock* newest = nullptr;  // head of the use list
+MemBlock* oldest = nullptr;  // tail of the use list
+int64_t in_memory = 0;
+int64_t limit = default_max_memory;
+int64_t max_memory = default_max_memory;
+int64_t overhead = 0;
+bool swapping = false;  // a swap-out is under way (the heap's hook must not start another)
+
+void list_unlink(MemBlock* block)
+{
+    if (block->newer)
+        block->newer->older = block->older;
+    else
+        newest = block->older;
+    if (block->older)
+        block->older->newer = block->newer;
+    else
+        oldest = block->newer;
+    block->newer = block->older = nullptr;
+}
+
+void list_push_newest(MemBlock* block)
+{
+    block->newer = nullptr;
+    block->older = newest;
+    if (newest)
+        newest->newer = block;
+    else
+        oldest = block;
+    newest = block;
+}
+
+tk_err make_room(int64_t size)
+{
+    for (;;) {
+        bool under_limit = in_memory + size <= limit;
+        bool heap_has_room = size <= tk_heap_free_space() - overhead;
+        if (under_limit && heap_has_room) return nullptr;
+        TK_TRY(mem_swap_out_one());
+    }
+}
+
+// Allocates SIZE zeroed bytes into *OUT_DATA, swapping out while the heap says it is full.
+tk_err allocate_bytes(int64_t size, void** out_data)
+{
+    for (;;) {
+        void* data = nullptr;
+        tk_err err = tk_heap_alloc(&data, size);
+        if (!err) {
+            *out_data = data;
+            in_memory += size;
+            return nullptr;
+        }
+        if (err->number != TK_ERR_NO_MEMORY) return err;
+        TK_TRY(mem_swap_out_one());
+    }
+}
+
+// The heap's out-of-memory hook.
+tk_err swap_out_hook(int) { return mem_swap_out_one(); }
+
+}  // namespace
+
+tk_err mem_init()
+{
+    newest = oldest = nullptr;
+    in_memory = 0;
+    tk_heap_set_oom_hook(swap_out_hook);
+    return scrap_init();
+}
+
+tk_err mem_alloc(MemBlock** handle, int64_t size)
+{
+    if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    TK_TRY(make_room(size));
+    MemBlock* block = nullptr;
+    TK_TRY(tk_heap_alloc(&block, sizeof(MemBlock)));
+    tk_err err = allocate_bytes(size, &block->data);
+    if (err) {
+        tk_heap_free(&block);
+        return err;
+    }
+    block->size = size;
+    block->references = 1;
+    list_push_newest(block);
+    *handle = block;
+    return nullptr;
+}
+
+tk_err mem_make_resident(MemBlock** handle, int64_t size)
+{
+    MemBlock* block = *handle;
+    if (!block) return mem_alloc(handle, size);
+    if (!(block->flags & MEM_SWAPPED_OUT)) {
+        if (block != newest) {
+            list_unlink(block);
+            list_push_newest(block);
+        }
+        return nullptr;
+    }
+
+    TK_TRY(make_room(block->size));
+    void* data = nullptr;
+    TK_TRY(allocate_bytes(block->size, &data));
+    tk_err err = scrap_read(block->piece, data, block->size);
+    if (err) {
+        tk_heap_free(&data);
+        in_memory -= block->size;
+        return err;
+    }
+    // The bytes are safe in memory now; a file that cannot be shortened only wastes disc.
+    scrap_free(block->piece);
+    block->piece = nullptr;
+    block->data = data;
+    block->flags &= ~MEM_SWAPPED_OUT;
+    list_push_newest(block);
+    return nullptr;
+}
+
+tk_err mem_make_private(MemBlock** handle, int64_t size)
+{
+    TK_TRY(mem_make_resident(handle, size));
+    MemBlock* shared = *handle;
+    if (shared->references <= 1) return nullptr;
+    // Making room for the copy must not swap out the bytes being copied.
+    MemBlock* copy = nullptr;
+    mem_pin(shared);
+    tk_err err = mem_alloc(&copy, shared->size);
+    mem_unpin(shared);
+    TK_TRY(err);
+    std::memcpy(copy->data, shared->data, static_cast<size_t>(shared->size));
+    --shared->references;
+    *handle = copy;
+    return nullptr;
+}
+
+tk_err mem_release(MemBlock** handle)
+{
+    MemBlock* block = *handle;
+    *handle = nullptr;
+    if (!block) return nullptr;
+    if (--block->references > 0) return nullptr;
+    tk_err err = nullptr;
+    if (block->flags & MEM_SWAPPED_OUT) {
+        err = scrap_free(block->piece);
+    } else {
+        list_unlink(block);
+        in_memory -= block->size;
+        tk_heap_free(&block->data);
+    }
+    tk_heap_free(&block);
+    return err;
+}
+
+tk_err mem_swap_out_one()
+{
+    if (swapping) return tk_make_error(MEM_ERR_NO_BLOCKS);
+    MemBlock* victim = oldest;
+    while (victim && victim->pins > 0) victim = victim->newer;
+    if (!victim || victim->size == 0 || !victim->data) return tk_make_error(MEM_ERR_NO_BLOCKS);
+
+    swapping = true;
+    ScrapPiece* piece = nullptr;
+    tk_err err = scrap_write(victim->data, victim->size, &piece);
+    if (!err) {
+        in_memory -= victim->size;
+        tk_heap_free(&victim->data);
+        victim->flags |= MEM_SWAPPED_OUT;
+        victim->piece = piece;
+        list_unlink(victim);
+        // The swap-out itself is done; a spare that cannot be made now is made when next needed.
+        scrap_ensure_spare();
+    }
+    swapping = false;
+    return err;
+}
+
+tk_err mem_set_limit(int64_t bytes)
+{
+    while (in_memory > bytes) TK_TRY(mem_swap_out_one());
+    limit = bytes;
+    return nullptr;
+}
+
+int64_t mem_limit() { return limit; }
+
+int64_t mem_in_use() { return in_memory; }
+
+void mem_scrap_stats(int64_t* out_used, int64_t* out_free)
+{
+    *out_used = scrap_file_open() ? scrap_length() : 0;
+    *out_free = scrap_free_figure;
+}
+
+void mem_pin(MemBlock* block) { ++block->pins; }
+
+void mem_unpin(MemBlock* block) { --block->pins; }
+
+int64_t mem_max_memory() { return max_memory; }
+
+void mem_set_max_memory(int64_t bytes) { max_memory = bytes; }
+
+int64_t mem_overhead() { return overhead; }
+
+void mem_set_overhead(int64_t bytes) { overhead = bytes; }
+
+tk_err mem_limit_from_choices_with(int64_t machine_memory)
+{
+    int64_t bytes = max_memory;
+    if (machine_memory > 0 && bytes > machine_memory) bytes = machine_memory;
+    int64_t floor = 8 * int64_t{image_chunk_size()};
+    if (bytes < floor) bytes = floor;
+    max_memory = bytes;
+    return mem_set_limit(bytes);
+}
+
+void mem_quit() { scrap_close(); }

@@ -1,0 +1,165 @@
+// Palette tests and builders, and the pixel-order swap of packed rows.
+#include "app/image/palette.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t valid_entries(const Image* image)
+{
+    if (image->bits_per_pixel > 8) return 0;
+    return std::clamp(image->palette_size, 0, 256);
+}
+
+const uint32_t default_2bit[4] = {0xFFFFFF00, 0xDDDDDD00, 0x99999900, 0x00000000};
+const uint32_t default_4bit[16] = {
+    0xFFFFFF00, 0xDDDDDD00, 0xBBBBBB00, 0x99999900, 0x77777700, 0x55555500, 0x33333300, 0x00000000,
+    0x99440000, 0x00EEEE00, 0x00CC0000, 0x0000DD00, 0xBBEEEE00, 0x00885500, 0x00BBFF00, 0xFFBB0000,
+};
+const uint32_t default_8bit_base[16] = {
+    0x00000000, 0x10101000, 0x20202000, 0x30303000, 0x00004000, 0x10105000, 0x20206000, 0x30307000,
+    0x40000000, 0x50101000, 0x60202000, 0x70303000, 0x40004000, 0x50105000, 0x60206000, 0x70307000,
+};
+
+uint32_t default_8bit_entry(uint32_t index)
+{
+    uint32_t word = default_8bit_base[index % 16];
+    if (index & 0x10) word |= 1u << 15;
+    if (index & 0x20) word |= 1u << 22;
+    if (index & 0x40) word |= 1u << 23;
+    if (index & 0x80) word |= 1u << 31;
+    word &= 0xF0F0F000;
+    return word | ((word >> 4) & 0x0F0F0F00);
+}
+
+// The byte with its pixels of FIELD_BITS bits in reverse order.
+uint8_t reverse_fields(uint8_t byte, int field_bits)
+{
+    uint8_t mask = static_cast<uint8_t>((1 << field_bits) - 1);
+    uint8_t result = 0;
+    for (int position = 0; position < 8; position += field_bits) {
+        uint8_t field = static_cast<uint8_t>((byte >> position) & mask);
+        result = static_cast<uint8_t>(result | (field << (8 - field_bits - position)));
+    }
+    return result;
+}
+
+}  // namespace
+
+bool palette_is_grey(const Image* image)
+{
+    if (image->bits_per_pixel > 8) return false;
+    int32_t count = valid_entries(image);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t word = image->palette[i];
+        if (palette_red(word) != palette_green(word) || palette_red(word) != palette_blue(word)) return false;
+    }
+    return true;
+}
+
+bool palette_is_grey_ramp(const Image* image)
+{
+    int32_t count = valid_entries(image);
+    if (count == 0) return false;
+    uint32_t sorted[256];
+    std::copy(image->palette, image->palette + count, sorted);
+    std::sort(sorted, sorted + count, [](uint32_t a, uint32_t b) { return (a >> 8) < (b >> 8); });
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t expected = i * 256 / count;
+        int32_t red = static_cast<int32_t>(palette_red(sorted[i]));
+        if (red - expected > 1 || expected - red > 1) return false;
+    }
+    return true;
+}
+
+int palette_mono_order(const Image* image)
+{
+    if (image->bits_per_pixel != 1) return 0;
+    uint32_t first = image->palette[0];
+    uint32_t second = image->palette[1];
+    if (first >= 0xFFFFFF00 && second < 0x100) return -1;
+    if (first < 0x100 && second >= 0xFFFFFF00) return 1;
+    return 0;
+}
+
+void palette_set_grey(Image* image, int32_t bits)
+{
+    bits = std::clamp(bits, 1, 8);
+    image->palette_size = 1 << bits;
+    switch (image->bits_per_pixel) {
+    case 1:
+        image->palette[0] = 0x00000000;
+        image->palette[1] = 0xFFFFFF00;
+        break;
+    case 2:
+        for (uint32_t i = 0; i < 4; ++i) image->palette[i] = palette_word(i * 0x55, i * 0x55, i * 0x55);
+        break;
+    case 4:
+        for (uint32_t i = 0; i < 16; ++i) image->palette[i] = palette_word(i * 17, i * 17, i * 17);
+        break;
+    case 8:
+        for (uint32_t i = 0; i < 256; ++i) image->palette[i] = palette_word(i, i, i);
+        break;
+    default: break;
+    }
+}
+
+void palette_set_default(Image* image)
+{
+    switch (image->bits_per_pixel) {
+    case 1:
+        image->palette[0] = 0xFFFFFF00;
+        image->palette[1] = 0x00000000;
+        image->palette_size = 2;
+        break;
+    case 2:
+        std::copy(default_2bit, default_2bit + 4, image->palette);
+        image->palette_size = 4;
+        break;
+    case 4:
+        std::copy(default_4bit, default_4bit + 16, image->palette);
+        image->palette_size = 16;
+        break;
+    case 8:
+        for (uint32_t i = 0; i < 256; ++i) image->palette[i] = default_8bit_entry(i);
+        image->palette_size = 256;
+        break;
+    default: break;
+    }
+}
+
+void palette_set_cube(Image* image)
+{
+    const uint32_t levels = image->bits_per_pixel == 8 ? 5 : 2;
+    const uint32_t count = levels * levels * levels;
+    // level * 255 / (levels - 1), to the nearest integer.
+    auto value = [levels](uint32_t level) { return (level * 510 + (levels - 1)) / (2 * (levels - 1)); };
+    for (uint32_t i = 0; i < count; ++i)
+        image->palette[i] = palette_word(value(i % levels), value((i / levels) % levels),
+                                         value((i / (levels * levels)) % levels));
+    image->palette_size = static_cast<int32_t>(count);
+}
+
+void palette_split(const Image* image, uint8_t* out_red, uint8_t* out_green, uint8_t* out_blue)
+{
+    int32_t count = valid_entries(image);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t word = image->palette[i];
+        if (out_red) out_red[i] = static_cast<uint8_t>(palette_red(word));
+        if (out_green) out_green[i] = static_cast<uint8_t>(palette_green(word));
+        if (out_blue) out_blue[i] = static_cast<uint8_t>(palette_blue(word));
+    }
+}
+
+tk_err row_swap_pixel_order(Image* image, int32_t row)
+{
+    int field_bits = image->bits_per_pixel;
+    if (field_bits != 1 && field_bits != 2 && field_bits != 4) return nullptr;
+    uint8_t table[256];
+    for (int byte = 0; byte < 256; ++byte) table[byte] = reverse_fields(static_cast<uint8_t>(byte), field_bits);
+    uint8_t* bytes = nullptr;
+    TK_TRY(image_row_write(image, row, &bytes));
+    int64_t stride = int64_t{image->row_words} * 4;
+    for (int64_t i = 0; i < stride; ++i) bytes[i] = table[bytes[i]];
+    return nullptr;
+}

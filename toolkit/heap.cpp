@@ -32,20 +32,20 @@ tk_err try_hook(bool* retry)
     return nullptr;
 }
 
-// realloc that leaves the block alone on failure; null BLOCK allocates zero-filled.
-Header* reallocate(Header* block, int64_t total)
+// realloc that leaves the block alone on failure; null BLOCK allocates, zero-filled when CLEAR.
+Header* reallocate(Header* block, int64_t total, bool clear)
 {
-    if (!block) return static_cast<Header*>(std::calloc(1, static_cast<size_t>(total)));
+    if (!block && clear) return static_cast<Header*>(std::calloc(1, static_cast<size_t>(total)));
     return static_cast<Header*>(std::realloc(block, static_cast<size_t>(total)));
 }
 
-tk_err change_size(void** anchor, int64_t size, bool use_hook)
+tk_err change_size(void** anchor, int64_t size, bool use_hook, bool clear = true)
 {
     if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
     if (size > max_data) return tk_make_error(TK_ERR_NO_MEMORY);
     Header* old = *anchor ? header_of(*anchor) : nullptr;
     for (;;) {
-        Header* block = reallocate(old, size + header_size);
+        Header* block = reallocate(old, size + header_size, clear);
         if (block) {
             block->total = size + header_size;
             *anchor = reinterpret_cast<char*>(block) + header_size;
@@ -65,6 +65,15 @@ tk_err tk_heap_alloc(void** anchor, int64_t size)
     if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
     void* fresh = nullptr;
     TK_TRY(change_size(&fresh, size, true));
+    *anchor = fresh;
+    return nullptr;
+}
+
+tk_err tk_heap_alloc_raw(void** anchor, int64_t size)
+{
+    if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    void* fresh = nullptr;
+    TK_TRY(change_size(&fresh, size, true, false));
     *anchor = fresh;
     return nullptr;
 }

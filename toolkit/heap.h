@@ -13,6 +13,8 @@ using tk_oom_hook = tk_err (*)(int argument);
 // Allocates a zero-filled block of SIZE data bytes into *ANCHOR. Error 5 for a negative size;
 // error 2 (or the hook's own error) when memory runs out, leaving *ANCHOR unchanged.
 tk_err tk_heap_alloc(void** anchor, int64_t size);
+// As tk_heap_alloc, but the bytes are left as they come (for blocks about to be filled whole).
+tk_err tk_heap_alloc_raw(void** anchor, int64_t size);
 // Frees the block (when there is one) and clears the anchor. Never fails.
 void tk_heap_free(void** anchor);
 // Changes the data size, keeping the contents up to the smaller size; grown bytes are not cleared.

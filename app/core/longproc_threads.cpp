@@ -16,8 +16,36 @@
 #include "app/core/longproc.h"
 #include "app/image/memory.h"
 
+// The pass's lock. Row requests hold it briefly (a move to the head of the use list, now and then
+// a band read or written), so a waiting thread spins a little before it yields the processor.
+class PassLock {
+public:
+    void lock()
+    {
+        int spins = 0;
+        while (locked.exchange(true, std::memory_order_acquire)) {
+            while (locked.load(std::memory_order_relaxed)) {
+                if (++spins < 200)
+                    pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { locked.store(false, std::memory_order_release); }
+
+private:
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<bool> locked{false};
+};
+
 struct PassShared {
-    std::mutex lock;
+    PassLock lock;
     bool failed = false;
     tk_error_block first_error{};
 };
@@ -53,7 +81,7 @@ void run_rows(LpPass* pass, lp_row_function fn, void* context, int32_t first, in
         tk_err err = fn(pass, context, static_cast<int32_t>(row));
         lp_rows_release(pass);
         if (err) {
-            std::lock_guard<std::mutex> hold(pass->shared->lock);
+            std::lock_guard<PassLock> hold(pass->shared->lock);
             if (!pass->shared->failed) {
                 pass->shared->failed = true;
                 pass->shared->first_error = *err;
@@ -109,7 +137,7 @@ tk_err lp_rows_one_thread(int32_t rows, lp_row_function fn, void* context)
 
 tk_err lp_row_read(LpPass* pass, Image* image, int32_t row, const uint8_t** out_row)
 {
-    std::lock_guard<std::mutex> hold(pass->shared->lock);
+    std::lock_guard<PassLock> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_row_read(image, row, out_row)));
     pin_row(pass, image, row);
     return nullptr;
@@ -117,7 +145,7 @@ tk_err lp_row_read(LpPass* pass, Image* image, int32_t row, const uint8_t** out_
 
 tk_err lp_row_write(LpPass* pass, Image* image, int32_t row, uint8_t** out_row)
 {
-    std::lock_guard<std::mutex> hold(pass->shared->lock);
+    std::lock_guard<PassLock> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_row_write(image, row, out_row)));
     pin_row(pass, image, row);
     return nullptr;
@@ -126,7 +154,7 @@ tk_err lp_row_write(LpPass* pass, Image* image, int32_t row, uint8_t** out_row)
 tk_err lp_rows_read_write(LpPass* pass, Image* image_a, int32_t row_a, const uint8_t** out_a, Image* image_b,
                           int32_t row_b, uint8_t** out_b)
 {
-    std::lock_guard<std::mutex> hold(pass->shared->lock);
+    std::lock_guard<PassLock> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_rows_read_write(image_a, row_a, out_a, image_b, row_b, out_b)));
     pin_row(pass, image_a, row_a);
     pin_row(pass, image_b, row_b);
@@ -135,8 +163,7 @@ tk_err lp_rows_read_write(LpPass* pass, Image* image_a, int32_t row_a, const uin
 
 void lp_rows_release(LpPass* pass)
 {
-    if (pass->pins.empty()) return;
-    std::lock_guard<std::mutex> hold(pass->shared->lock);
+    // Unpinning needs no lock: a swap-out that still sees a pin only passes the block over.
     for (MemBlock* block : pass->pins) mem_unpin(block);
     pass->pins.clear();
 }

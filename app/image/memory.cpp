@@ -2,6 +2,7 @@
 #include "app/image/memory.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/image/image.h"
 #include "app/image/scrap.h"
@@ -54,12 +55,13 @@ tk_err make_room(int64_t size)
     }
 }
 
-// Allocates SIZE zeroed bytes into *OUT_DATA, swapping out while the heap says it is full.
-tk_err allocate_bytes(int64_t size, void** out_data)
+// Allocates SIZE bytes into *OUT_DATA, zeroed when CLEAR, swapping out while the heap says it is
+// full.
+tk_err allocate_bytes(int64_t size, bool clear, void** out_data)
 {
     for (;;) {
         void* data = nullptr;
-        tk_err err = tk_heap_alloc(&data, size);
+        tk_err err = clear ? tk_heap_alloc(&data, size) : tk_heap_alloc_raw(&data, size);
         if (!err) {
             *out_data = data;
             in_memory += size;
@@ -68,6 +70,36 @@ tk_err allocate_bytes(int64_t size, void** out_data)
         if (err->number != TK_ERR_NO_MEMORY) return err;
         TK_TRY(mem_swap_out_one());
     }
+}
+
+// A block read back from the scrap file keeps its piece while it is only read, so that swapping
+// it out again costs no write. The copy goes as soon as the block may be written.
+void drop_clean_copy(MemBlock* block)
+{
+    if (!block->piece) return;
+    // A file that cannot be shortened only wastes disc; the bytes are safe in memory.
+    scrap_free(block->piece);
+    block->piece = nullptr;
+}
+
+// mem_alloc, with the bytes zeroed only when CLEAR.
+tk_err new_block(MemBlock** handle, int64_t size, bool clear)
+{
+    if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    TK_TRY(make_room(size));
+    MemBlock* block = nullptr;
+    TK_TRY(tk_heap_alloc(&block, sizeof(MemBlock)));
+    new (block) MemBlock{};
+    tk_err err = allocate_bytes(size, clear, &block->data);
+    if (err) {
+        tk_heap_free(&block);
+        return err;
+    }
+    block->size = size;
+    block->references = 1;
+    list_push_newest(block);
+    *handle = block;
+    return nullptr;
 }
 
 // The heap's out-of-memory hook.
@@ -83,23 +115,7 @@ tk_err mem_init()
     return scrap_init();
 }
 
-tk_err mem_alloc(MemBlock** handle, int64_t size)
-{
-    if (size < 0) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
-    TK_TRY(make_room(size));
-    MemBlock* block = nullptr;
-    TK_TRY(tk_heap_alloc(&block, sizeof(MemBlock)));
-    tk_err err = allocate_bytes(size, &block->data);
-    if (err) {
-        tk_heap_free(&block);
-        return err;
-    }
-    block->size = size;
-    block->references = 1;
-    list_push_newest(block);
-    *handle = block;
-    return nullptr;
-}
+tk_err mem_alloc(MemBlock** handle, int64_t size) { return new_block(handle, size, true); }
 
 tk_err mem_make_resident(MemBlock** handle, int64_t size)
 {
@@ -115,16 +131,14 @@ tk_err mem_make_resident(MemBlock** handle, int64_t size)
 
     TK_TRY(make_room(block->size));
     void* data = nullptr;
-    TK_TRY(allocate_bytes(block->size, &data));
+    TK_TRY(allocate_bytes(block->size, false, &data));  // the read fills it
     tk_err err = scrap_read(block->piece, data, block->size);
     if (err) {
         tk_heap_free(&data);
         in_memory -= block->size;
         return err;
     }
-    // The bytes are safe in memory now; a file that cannot be shortened only wastes disc.
-    scrap_free(block->piece);
-    block->piece = nullptr;
+    // The piece stays as a clean copy of the bytes until they are written (see drop_clean_copy).
     block->data = data;
     block->flags &= ~MEM_SWAPPED_OUT;
     list_push_newest(block);
@@ -135,11 +149,14 @@ tk_err mem_make_private(MemBlock** handle, int64_t size)
 {
     TK_TRY(mem_make_resident(handle, size));
     MemBlock* shared = *handle;
-    if (shared->references <= 1) return nullptr;
+    if (shared->references <= 1) {
+        drop_clean_copy(shared);
+        return nullptr;
+    }
     // Making room for the copy must not swap out the bytes being copied.
     MemBlock* copy = nullptr;
     mem_pin(shared);
-    tk_err err = mem_alloc(&copy, shared->size);
+    tk_err err = new_block(&copy, shared->size, false);  // filled from the shared block below
     mem_unpin(shared);
     TK_TRY(err);
     std::memcpy(copy->data, shared->data, static_cast<size_t>(shared->size));
@@ -155,13 +172,12 @@ tk_err mem_release(MemBlock** handle)
     if (!block) return nullptr;
     if (--block->references > 0) return nullptr;
     tk_err err = nullptr;
-    if (block->flags & MEM_SWAPPED_OUT) {
-        err = scrap_free(block->piece);
-    } else {
+    if (!(block->flags & MEM_SWAPPED_OUT)) {
         list_unlink(block);
         in_memory -= block->size;
         tk_heap_free(&block->data);
     }
+    if (block->piece) err = scrap_free(block->piece);
     tk_heap_free(&block);
     return err;
 }
@@ -170,12 +186,13 @@ tk_err mem_swap_out_one()
 {
     if (swapping) return tk_make_error(MEM_ERR_NO_BLOCKS);
     MemBlock* victim = oldest;
-    while (victim && victim->pins > 0) victim = victim->newer;
+    while (victim && victim->pins.load(std::memory_order_acquire) > 0) victim = victim->newer;
     if (!victim || victim->size == 0 || !victim->data) return tk_make_error(MEM_ERR_NO_BLOCKS);
 
     swapping = true;
-    ScrapPiece* piece = nullptr;
-    tk_err err = scrap_write(victim->data, victim->size, &piece);
+    // A clean copy in the scrap file needs no write.
+    ScrapPiece* piece = victim->piece;
+    tk_err err = piece ? nullptr : scrap_write(victim->data, victim->size, &piece);
     if (!err) {
         in_memory -= victim->size;
         tk_heap_free(&victim->data);
@@ -206,9 +223,10 @@ void mem_scrap_stats(int64_t* out_used, int64_t* out_free)
     *out_free = scrap_free_figure;
 }
 
-void mem_pin(MemBlock* block) { ++block->pins; }
+void mem_pin(MemBlock* block) { block->pins.fetch_add(1, std::memory_order_relaxed); }
 
-void mem_unpin(MemBlock* block) { --block->pins; }
+// Release order: the thread's last use of the bytes happens before a swap-out that sees 0.
+void mem_unpin(MemBlock* block) { block->pins.fetch_sub(1, std::memory_order_release); }
 
 int64_t mem_max_memory() { return max_memory; }
 

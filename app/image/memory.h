@@ -6,6 +6,7 @@
 // processes) serialises every call with the pass's lock, and pins the blocks whose rows a thread
 // still uses so that the other thread's requests never swap them out.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/error.h"
@@ -19,13 +20,16 @@ constexpr int32_t MEM_ERR_NO_BLOCKS = 768;  // "{EVM00}"
 
 struct MemBlock {
     void* data;          // the bytes while in memory (a heap block), null while swapped out
-    ScrapPiece* piece;   // where the bytes are while swapped out
+    ScrapPiece* piece;   // where the bytes are while swapped out; while in memory, a clean copy
+                         // of them (kept after a read back until the block is made private)
     MemBlock* newer;     // neighbour towards the most recently used end of the use list
     MemBlock* older;     // neighbour towards the least recently used end
     uint32_t flags;      // MEM_SWAPPED_OUT
     int32_t references;  // band entries sharing the block; 1 when created
     int64_t size;        // bytes
-    int32_t pins;        // threads of a row pass still using the bytes; never swapped out while > 0
+    // Rows of this block that the threads of a row pass still use; never swapped out while above 0.
+    // Atomic so that a thread can give up its rows without taking the pass's lock.
+    std::atomic<int32_t> pins;
 };
 
 // Sets up the manager: empty use list, the heap's out-of-memory hook, the spare scrap record.
@@ -39,7 +43,7 @@ tk_err mem_alloc(MemBlock** handle, int64_t size);
 // swapped out with its scrap piece intact.
 tk_err mem_make_resident(MemBlock** handle, int64_t size);
 // mem_make_resident; then, when the block is shared, *HANDLE is replaced by a private copy (the
-// old block loses one reference).
+// old block loses one reference). Bytes may only be written through blocks made private.
 tk_err mem_make_private(MemBlock** handle, int64_t size);
 // Drops one reference; the last frees the bytes or the scrap piece and the record. *HANDLE is
 // cleared in every case; null is accepted. Fails only when the scrap file cannot be shortened,
@@ -59,7 +63,9 @@ int64_t mem_in_use();
 // The scrap file's length (0 when it is not open) and the fixed free figure of 100 MiB.
 void mem_scrap_stats(int64_t* out_used, int64_t* out_free);
 
-// Keeps a block in memory while PINS is above 0 (row passes; called under the pass's lock).
+// Keeps a block in memory while its pins are above 0. Pinning must happen while the block is
+// resident and no other thread is inside the manager (the row pass's lock); unpinning may happen
+// at any time, since a swap-out that still sees the pin merely passes the block over.
 void mem_pin(MemBlock* block);
 void mem_unpin(MemBlock* block);
 

@@ -69,7 +69,10 @@ TEST_F(ImageTest, TwentyBandsUnderEightBandLimit)
     int free_pieces = 0;
     for (int32_t size_class = 0; size_class < SCRAP_CLASSES; ++size_class)
         for (const ScrapPiece* piece = scrap_free_list(size_class); piece; piece = piece->list_next) ++free_pieces;
-    EXPECT_EQ(scrap_live_pieces() - free_pieces, swapped);
+    int with_pieces = 0;
+    for (int32_t i = 0; i < 20; ++i) with_pieces += image->bands[i].block->piece != nullptr;
+    EXPECT_EQ(scrap_live_pieces() - free_pieces, with_pieces);
+    EXPECT_GE(with_pieces, swapped);
     for (int32_t i = 0; i < 20; ++i) {
         const MemBlock* block = image->bands[i].block;
         if (block->flags & MEM_SWAPPED_OUT) {
@@ -121,6 +124,50 @@ TEST_F(ImageTest, SwappedBandsShareAndCopyOnWrite)
     image_destroy(&image);
     for (int32_t row = 1; row < 12; ++row) EXPECT_TRUE(row_holds(copy, row, 4));
     image_destroy(&copy);
+}
+
+// A band read back keeps its copy in the scrap file while it is only read: swapping it out again
+// writes nothing. Writing to it drops the copy, so the next swap-out writes the new bytes.
+TEST_F(ImageTest, CleanBandsAreNotWrittenTwice)
+{
+    ASSERT_EQ(mem_set_limit(8 * chunk), nullptr);
+    Image* image = make_banded_image(10, 8);
+    MemBlock* first = image->bands[0].block;
+    ASSERT_TRUE(first->flags & MEM_SWAPPED_OUT);
+    ScrapPiece* piece = first->piece;
+    ASSERT_TRUE(row_holds(image, 0, 8));
+    EXPECT_FALSE(first->flags & MEM_SWAPPED_OUT);
+    EXPECT_EQ(first->piece, piece) << "the clean copy is kept";
+
+    // Push it out again by reading the other bands: its piece is reused without a write.
+    for (int32_t row = 1; row < 10; ++row) ASSERT_TRUE(row_holds(image, row, 8));
+    ASSERT_TRUE(first->flags & MEM_SWAPPED_OUT);
+    EXPECT_EQ(first->piece, piece);
+    ASSERT_TRUE(row_holds(image, 0, 8));
+
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(image_row_write(image, 0, &bytes), nullptr);
+    EXPECT_EQ(first->piece, nullptr) << "a block that may be written has no clean copy";
+    std::memset(bytes, 0x77, chunk);
+    for (int32_t row = 1; row < 10; ++row) ASSERT_TRUE(row_holds(image, row, 8));
+    ASSERT_TRUE(first->flags & MEM_SWAPPED_OUT);
+    const uint8_t* back = nullptr;
+    ASSERT_EQ(image_row_read(image, 0, &back), nullptr);
+    EXPECT_EQ(back[0], 0x77);
+    EXPECT_EQ(back[chunk - 1], 0x77);
+
+    // A shared clean block keeps its copy when a copy of the image writes to it.
+    Image* copy = nullptr;
+    ASSERT_EQ(image_copy(image, &copy), nullptr);
+    for (int32_t row = 1; row < 10; ++row) ASSERT_TRUE(row_holds(image, row, 8));
+    MemBlock* shared = image->bands[0].block;
+    ASSERT_EQ(image_row_read(image, 0, &back), nullptr);
+    ASSERT_NE(shared->piece, nullptr);
+    ASSERT_EQ(image_row_write(copy, 0, &bytes), nullptr);
+    EXPECT_NE(shared->piece, nullptr);
+    EXPECT_NE(copy->bands[0].block, shared);
+    image_destroy(&copy);
+    image_destroy(&image);
 }
 
 TEST_F(ImageTest, NothingToSwapOut)

@@ -1,0 +1,152 @@
+// Row access and row passes: image_row_read against the machine's memcpy bandwidth, and the
+// two-thread row pass against one thread.
+//
+//   build-bench/bench/qx_bench_image --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/longproc.h"
+#include "app/image/image.h"
+#include "app/image/memory.h"
+#include "app/image/tempfile.h"
+
+namespace {
+
+constexpr int32_t photo_width = 6000;
+constexpr int32_t photo_height = 4000;
+constexpr int64_t photo_stride = photo_width * 3;
+constexpr int64_t photo_bytes = photo_stride * photo_height;
+
+void set_up_memory()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::string scrap = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/quorix-bench";
+    temp_set_scrap_path(scrap.c_str());
+    temp_files_init();
+    mem_init();
+    mem_set_limit(int64_t{2} << 30);
+}
+
+// The yardstick: the same bytes copied row by row out of one contiguous buffer into a row buffer.
+void BM_MemcpyRows(benchmark::State& state)
+{
+    std::vector<uint8_t> source(photo_bytes, 1);
+    std::vector<uint8_t> row(photo_stride);
+    for (auto _ : state) {
+        for (int64_t y = 0; y < photo_height; ++y) std::memcpy(row.data(), source.data() + y * photo_stride, photo_stride);
+        benchmark::DoNotOptimize(row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * photo_bytes);
+}
+BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied as one block: the plain memcpy bandwidth of the machine.
+void BM_MemcpyWhole(benchmark::State& state)
+{
+    std::vector<uint8_t> source(photo_bytes, 1);
+    std::vector<uint8_t> target(photo_bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), photo_bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * photo_bytes);
+}
+BENCHMARK(BM_MemcpyWhole)->Unit(benchmark::kMillisecond);
+
+// Every row of a resident 6000 x 4000 24-bit image through image_row_read, copied out the same way.
+void BM_ImageRowRead(benchmark::State& state)
+{
+    set_up_memory();
+    Image* image = nullptr;
+    if (image_create(photo_width, photo_height, 24, &image)) {
+        state.SkipWithError("image_create failed");
+        return;
+    }
+    for (int32_t y = 0; y < photo_height; ++y) {
+        uint8_t* bytes = nullptr;
+        image_row_write(image, y, &bytes);
+        std::memset(bytes, 1, photo_stride);
+    }
+    std::vector<uint8_t> row(photo_stride);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < photo_height; ++y) {
+            const uint8_t* bytes = nullptr;
+            image_row_read(image, y, &bytes);
+            std::memcpy(row.data(), bytes, photo_stride);
+        }
+        benchmark::DoNotOptimize(row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * photo_bytes);
+    image_destroy(&image);
+}
+BENCHMARK(BM_ImageRowRead)->Unit(benchmark::kMillisecond);
+
+// A processor-bound row function: a 5-tap vertical filter with a little arithmetic per byte.
+struct Filter {
+    Image* source;
+    Image* destination;
+};
+
+tk_err filter_row(LpPass* pass, void* context, int32_t row)
+{
+    Filter* filter = static_cast<Filter*>(context);
+    static thread_local uint32_t sums[2000 * 3];
+    const int32_t count = filter->source->width * 3;
+    std::memset(sums, 0, sizeof(uint32_t) * static_cast<size_t>(count));
+    for (int32_t tap = -2; tap <= 2; ++tap) {
+        int32_t y = row + tap < 0 ? 0 : row + tap >= filter->source->height ? filter->source->height - 1 : row + tap;
+        const uint8_t* bytes = nullptr;
+        TK_TRY(lp_row_read(pass, filter->source, y, &bytes));
+        uint32_t weight = static_cast<uint32_t>(3 - (tap < 0 ? -tap : tap));
+        for (int32_t i = 0; i < count; ++i) {
+            uint32_t value = bytes[i];
+            sums[i] += weight * ((value * value) % 251 + (value >> 1));
+        }
+        lp_rows_release(pass);
+    }
+    uint8_t* out = nullptr;
+    TK_TRY(lp_row_write(pass, filter->destination, row, &out));
+    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(sums[i] / 9);
+    return nullptr;
+}
+
+void row_pass(benchmark::State& state, bool two_threads)
+{
+    set_up_memory();
+    const int32_t rows = static_cast<int32_t>(state.range(0));
+    Filter filter{};
+    image_create(2000, rows, 24, &filter.source);
+    image_create(2000, rows, 24, &filter.destination);
+    for (int32_t y = 0; y < rows; ++y) {
+        uint8_t* bytes = nullptr;
+        image_row_write(filter.source, y, &bytes);
+        for (int32_t i = 0; i < 6000; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + y);
+    }
+    for (auto _ : state) {
+        tk_err err = two_threads ? lp_rows_two_threads(rows, filter_row, &filter)
+                                 : lp_rows_one_thread(rows, filter_row, &filter);
+        if (err) state.SkipWithError(err->text);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    image_destroy(&filter.source);
+    image_destroy(&filter.destination);
+}
+
+void BM_RowPassOneThread(benchmark::State& state) { row_pass(state, false); }
+void BM_RowPassTwoThreads(benchmark::State& state) { row_pass(state, true); }
+// 1500 rows: a short pass, where the 2 ms wait for the worker shows; 6000 rows: a large image.
+BENCHMARK(BM_RowPassOneThread)->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowPassTwoThreads)->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -25,12 +25,13 @@ void lp_set_beep(bool beep);
 // (loading uses it, so that no command runs while a document is half loaded). Processes do not
 // nest: a new begin replaces the state of the previous one.
 void lp_begin(bool forced, int32_t total_steps);
-// One step done: the percentage (steps + 1) * 100 / total goes to the display; with multitasking
-// one poll runs.
+// One step done: the percentage (steps + 1) * 100 / total goes to the display (not in the Fast
+// style); with multitasking one poll runs, dispatching whatever is waiting.
 void lp_step();
 // Progress as DONE of OF, otherwise as lp_step.
 void lp_progress(int64_t done, int64_t of);
-// The process is over.
+// The process is over: the busy pointer or the null handler goes, and a multitasking process
+// that took more than 350 ms beeps when LongBeep is set. Nothing happens without a process.
 void lp_end();
 
 // --- two-thread row passes ------------------------------------------------------------------------

@@ -1,4 +1,7 @@
-# `cmake --install` puts the programs in place and runs the install step for the current user.
+# `cmake --install` puts the programs and the shipped data files in place, then runs the install
+# step for the current user (data files copied to the user's data folder, the registry entry that
+# points at them, the install log). Packaging into a staging folder (DESTDIR) skips that step: it
+# belongs to the user who runs the program.
 install(TARGETS quorix DESTINATION bin)
 if(TARGET qxconvert)
   install(TARGETS qxconvert DESTINATION bin)
@@ -8,6 +11,13 @@ if(TARGET uninstall)
 endif()
 if(TARGET qxinstall)
   install(TARGETS qxinstall DESTINATION bin)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/data/ DESTINATION share/quorix)
-  install(CODE "execute_process(COMMAND \${CMAKE_INSTALL_PREFIX}/bin/qxinstall --quiet \${CMAKE_INSTALL_PREFIX}/share/quorix COMMAND_ERROR_IS_FATAL ANY)")
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/data/ DESTINATION share/quorix OPTIONAL)
+  install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+      execute_process(
+        COMMAND "${CMAKE_INSTALL_PREFIX}/bin/qxinstall" --quiet --bin "${CMAKE_INSTALL_PREFIX}/bin"
+                "${CMAKE_INSTALL_PREFIX}/share/quorix"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ]])
 endif()

@@ -28,6 +28,8 @@ void os_error_text(int code, char* out, size_t size)
     case OS_ERROR_NO_DISPLAY: text = "No display is available."; break;
     case OS_ERROR_NOT_SUPPORTED: text = "The request is not supported on this display."; break;
     case OS_ERROR_BAD_REGISTRY: text = "The registry store is damaged."; break;
+    case OS_ERROR_NO_MORE_FILES: text = "There are no more files."; break;
+    case OS_ERROR_NO_MORE_ITEMS: text = "No more data is available."; break;
     default: break;
     }
     if (!text) {

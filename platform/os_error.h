@@ -10,6 +10,8 @@ enum {
     OS_ERROR_NO_DISPLAY = 10002,          // a window service was asked for without a display
     OS_ERROR_NOT_SUPPORTED = 10003,       // the service does not exist on this display system
     OS_ERROR_BAD_REGISTRY = 10004,        // the registry store could not be understood
+    OS_ERROR_NO_MORE_FILES = 10005,       // a directory search has no (more) matching entries
+    OS_ERROR_NO_MORE_ITEMS = 10006,       // an enumeration of registry values or keys is over
 };
 
 // The last error recorded by a failing platform call on this thread (0 when none).

@@ -6,6 +6,6 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 if [ -x build/qxinstall ]; then
-    build/qxinstall --quiet "$PWD/build"
+    build/qxinstall --quiet "$PWD/resources/data"
 fi
 exec build/quorix "$@"

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The install step: data files copied for the user, the registry entry, the install log, user
+# changes kept across a reinstall, and `cmake --install` running the same step.
+# Usage: install.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+[ -x "$build/qxinstall" ] || { echo "qxinstall not built"; exit 77; }
+
+mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
+work=$(mktemp -d "${QUORIX_TEST_TMP:-/tmp}/install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config QUORIX_REGISTRY=$work/registry
+export ASAN_OPTIONS=detect_leaks=0
+target=$XDG_DATA_HOME/quorix
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Shipped files, with a folder, a hidden file that is not shipped, and a name with spaces.
+mkdir -p "$work/src/Palettes"
+printf 'MaxMemory 64\n' >"$work/src/config.txt"
+printf '12 2 4 4 0\n' >"$work/src/modes.txt"
+printf 'grey\n' >"$work/src/Palettes/Grey scale.pal"
+printf 'x\n' >"$work/src/.hidden"
+
+"$build/qxinstall" --quiet "$work/src" >"$work/out" 2>&1 || { cat "$work/out"; fail "first install"; }
+[ ! -s "$work/out" ] || fail "--quiet printed: $(cat "$work/out")"
+cmp "$work/src/config.txt" "$target/config.txt" || fail "config.txt not copied"
+cmp "$work/src/Palettes/Grey scale.pal" "$target/Palettes/Grey scale.pal" || fail "palette not copied"
+[ ! -e "$target/.hidden" ] || fail "hidden file shipped"
+grep -qxF "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix]" "$QUORIX_REGISTRY" || fail "no program key"
+grep -qxF "@=\"$target\"" "$QUORIX_REGISTRY" || fail "installation directory not in the registry"
+
+# The log: only entries the uninstaller knows, every file and folder listed, folders after files,
+# the deepest folder first, the keys last.
+log=$target/install.log
+grep -vqE '^(file|dir|key):' "$log" && fail "unknown log entries: $(grep -vE '^(file|dir|key):' "$log")"
+for f in config.txt modes.txt "Palettes/Grey scale.pal" install.sums install.log; do
+    grep -qxF "file:$target/$f" "$log" || fail "log lacks $f"
+done
+[ "$(grep '^dir:' "$log")" = "dir:$target/Palettes
+dir:$target" ] || fail "folders: $(grep '^dir:' "$log")"
+[ "$(grep -n '^key:HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\$' "$log" | cut -d: -f1)" -gt \
+  "$(grep -n '^dir:' "$log" | tail -n 1 | cut -d: -f1)" ] || fail "keys before folders"
+while IFS= read -r line; do
+    case $line in
+        file:*) [ -f "${line#file:}" ] || fail "listed file missing: $line" ;;
+        dir:*) [ -d "${line#dir:}" ] || fail "listed folder missing: $line" ;;
+    esac
+done <"$log"
+
+# A reinstall keeps what the user changed, updates what they did not, and drops what no longer ships.
+printf 'MaxMemory 128\n' >"$target/config.txt"
+printf '13 2 2 8 0\n' >"$work/src/modes.txt"
+rm "$work/src/Palettes/Grey scale.pal"
+"$build/qxinstall" --quiet "$work/src" || fail "second install"
+grep -qx 'MaxMemory 128' "$target/config.txt" || fail "user's config.txt replaced"
+cmp "$work/src/modes.txt" "$target/modes.txt" || fail "modes.txt not updated"
+[ ! -e "$target/Palettes/Grey scale.pal" ] || fail "file no longer shipped left behind"
+grep -q 'Grey scale' "$target/install.log" && fail "log still lists the removed file"
+
+# A missing data folder installs no files but still records the installation.
+rm -rf "$target" "$QUORIX_REGISTRY"
+"$build/qxinstall" --quiet "$work/nothing" || fail "install without data files"
+grep -qxF "@=\"$target\"" "$QUORIX_REGISTRY" || fail "registry without data files"
+[ -f "$target/install.log" ] || fail "no log without data files"
+"$build/qxinstall" --bogus >/dev/null 2>&1 && fail "bad option accepted"
+
+# cmake --install runs the same step for the programs and data it installs.
+if [ -x "$build/quorix" ]; then
+    rm -rf "$target" "$QUORIX_REGISTRY"
+    prefix=$work/prefix
+    cmake --install "$build" --prefix "$prefix" >"$work/cmake.out" 2>&1 || { cat "$work/cmake.out"; fail "cmake --install"; }
+    grep -qxF "@=\"$target\"" "$QUORIX_REGISTRY" || fail "cmake --install wrote no registry entry"
+    grep -qxF "file:$prefix/bin/quorix" "$target/install.log" || fail "programs not in the log"
+    grep -qxF '@="'"$prefix"'/bin/quorix"' "$QUORIX_REGISTRY" || fail "program path not in the registry"
+    if [ -d "$source/resources/data" ]; then
+        for f in $(cd "$source/resources/data" && find . -type f ! -name '.*' | sed 's|^\./||'); do
+            cmp "$source/resources/data/$f" "$target/$f" || fail "shipped $f not installed"
+        done
+    fi
+fi
+echo "install: ok"

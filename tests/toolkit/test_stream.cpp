@@ -1,0 +1,245 @@
+// The buffered stream on files, on its own buffer and on the memory source and sink.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "tests/support/qx_test.h"
+#include "tests/toolkit/with_messages.h"
+#include "toolkit/heap.h"
+#include "toolkit/memfile.h"
+#include "toolkit/messages.h"
+#include "toolkit/stream.h"
+
+namespace {
+
+class Stream : public WithMessages {
+protected:
+    void TearDown() override
+    {
+        tk_memsrc_clear();
+        tk_memsink_free();
+        WithMessages::TearDown();
+    }
+};
+
+// Random reads, writes, seeks and single bytes against a plain string that does the same: the
+// stream must agree with it at every step and in the file it leaves, whatever the buffer size.
+void run_against_model(tk_stream* stream, std::string* model, std::mt19937& random, bool growing_buffer)
+{
+    int64_t position = 0;
+    for (int step = 0; step < 1500; ++step) {
+        switch (random() % 7) {
+        case 0: {  // block write, sometimes larger than the buffer
+            size_t length = random() % (random() % 4 == 0 ? 700 : 40);
+            std::string data;
+            for (size_t i = 0; i < length; ++i) data += static_cast<char>('a' + random() % 26);
+            ASSERT_EQ(tk_stream_write_all(stream, data.data(), length), nullptr);
+            if (static_cast<size_t>(position) > model->size()) model->resize(static_cast<size_t>(position), '\0');
+            model->replace(static_cast<size_t>(position), std::min(length, model->size() - static_cast<size_t>(position)),
+                           data);
+            position += static_cast<int64_t>(length);
+            break;
+        }
+        case 1: {  // block read
+            size_t length = random() % (random() % 4 == 0 ? 700 : 40);
+            std::string data(length, '?');
+            size_t count = 0;
+            ASSERT_EQ(tk_stream_read(stream, data.data(), length, &count), nullptr);
+            size_t expected = static_cast<size_t>(position) >= model->size()
+                                  ? 0
+                                  : std::min(length, model->size() - static_cast<size_t>(position));
+            ASSERT_EQ(count, expected) << "step " << step;
+            if (count) {
+                ASSERT_EQ(data.substr(0, count), model->substr(static_cast<size_t>(position), count)) << step;
+            }
+            position += static_cast<int64_t>(count);
+            break;
+        }
+        case 2: {  // seek anywhere, a little past the end too
+            position = static_cast<int64_t>(random() % (model->size() + 20));
+            ASSERT_EQ(tk_stream_seek(stream, position), nullptr);
+            break;
+        }
+        case 6: {  // a short step, so positions just around the buffer's edges come up often
+            int64_t offset = static_cast<int64_t>(random() % 7) - 3;
+            if (position + offset < 0) offset = -position;
+            ASSERT_EQ(tk_stream_seek_by(stream, offset), nullptr);
+            position += offset;
+            break;
+        }
+        case 3: {
+            int byte = 0;
+            ASSERT_EQ(tk_stream_getc(stream, &byte), nullptr);
+            int expected = static_cast<size_t>(position) < model->size()
+                               ? static_cast<unsigned char>((*model)[static_cast<size_t>(position)])
+                               : -1;
+            ASSERT_EQ(byte, expected) << "step " << step;
+            if (byte >= 0) ++position;
+            break;
+        }
+        case 4: {
+            char c = static_cast<char>('A' + random() % 26);
+            ASSERT_EQ(tk_stream_putc(stream, c), nullptr);
+            if (static_cast<size_t>(position) >= model->size()) model->resize(static_cast<size_t>(position) + 1, '\0');
+            (*model)[static_cast<size_t>(position)] = c;
+            ++position;
+            break;
+        }
+        default: {
+            int64_t told = -1;
+            ASSERT_EQ(tk_stream_tell(stream, &told), nullptr);
+            ASSERT_EQ(told, position);
+            break;
+        }
+        }
+    }
+    if (growing_buffer) {
+        ASSERT_EQ(std::string(stream->buffer, static_cast<size_t>(stream->valid)), *model);
+    }
+}
+
+TEST_F(Stream, FileStreamAgreesWithAModelForEveryBufferSize)
+{
+    for (int64_t buffer_size : {1, 2, 7, 64, 129, 256, 4096}) {
+        std::mt19937 random(static_cast<unsigned>(buffer_size));
+        std::string path = dir + "/model-" + std::to_string(buffer_size);
+        std::string model;
+        tk_stream stream;
+        ASSERT_EQ(tk_stream_open(path.c_str(), "w", buffer_size, &stream), nullptr);
+        run_against_model(&stream, &model, random, false);
+        ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+        ASSERT_EQ(qx_test::read_file(path), model) << "buffer " << buffer_size;
+
+        // Reopened for update, the contents are kept and the same agreement holds.
+        ASSERT_EQ(tk_stream_open(path.c_str(), "u", buffer_size, &stream), nullptr);
+        run_against_model(&stream, &model, random, false);
+        ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+        ASSERT_EQ(qx_test::read_file(path), model) << "buffer " << buffer_size;
+    }
+}
+
+TEST_F(Stream, MemoryOnlyStreamCollectsEverythingInItsGrowingBuffer)
+{
+    for (int64_t buffer_size : {1, 16, 300}) {
+        std::mt19937 random(static_cast<unsigned>(buffer_size) + 7);
+        std::string model;
+        tk_stream stream;
+        ASSERT_EQ(tk_stream_open(nullptr, "w", buffer_size, &stream), nullptr);
+        EXPECT_TRUE(stream.flags & TK_STREAM_MEMORY_ONLY);
+        EXPECT_EQ(stream.flags >> TK_STREAM_MODE_SHIFT & 0xFF, unsigned('w'));
+        run_against_model(&stream, &model, random, true);
+        ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+        EXPECT_EQ(stream.buffer, nullptr);
+    }
+}
+
+TEST_F(Stream, WordsAndHalvesAreLittleEndian)
+{
+    std::string path = dir + "/words";
+    tk_stream stream;
+    ASSERT_EQ(tk_stream_open(path.c_str(), "w", 4096, &stream), nullptr);
+    ASSERT_EQ(tk_stream_write_word(&stream, 0x11223344), nullptr);
+    ASSERT_EQ(tk_stream_write_half(&stream, 0xAABB), nullptr);
+    ASSERT_EQ(tk_stream_putc(&stream, 0x7F), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    EXPECT_EQ(qx_test::read_file(path), std::string("\x44\x33\x22\x11\xbb\xaa\x7f", 7));
+
+    ASSERT_EQ(tk_stream_open(path.c_str(), "r", 4096, &stream), nullptr);
+    uint32_t word = 0, half = 0xFFFFFFFF;
+    ASSERT_EQ(tk_stream_read_word(&stream, &word), nullptr);
+    EXPECT_EQ(word, 0x11223344u);
+    ASSERT_EQ(tk_stream_read_half(&stream, &half), nullptr);
+    EXPECT_EQ(half, 0xAABBu);
+    int byte = 0;
+    ASSERT_EQ(tk_stream_peek(&stream, &byte), nullptr);
+    EXPECT_EQ(byte, 0x7F);
+    // A half with only one byte left: error 3 and a destination of 0.
+    half = 0xFFFFFFFF;
+    tk_err err = tk_stream_read_half(&stream, &half);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->number, 3);
+    EXPECT_STREQ(err->text, "Error reading data.");
+    EXPECT_EQ(half, 0u);
+    ASSERT_EQ(tk_stream_getc(&stream, &byte), nullptr);
+    EXPECT_EQ(byte, -1);
+    EXPECT_NE(tk_stream_seek(&stream, -1), nullptr);
+    EXPECT_NE(tk_stream_seek_by(&stream, -100), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+}
+
+TEST_F(Stream, OpenFailuresAndCloseErrors)
+{
+    tk_stream stream;
+    tk_err err = tk_stream_open((dir + "/missing").c_str(), "r", 4096, &stream);
+    ASSERT_NE(err, nullptr);
+    EXPECT_NE(std::string(err->text).find("(CreateFile) (2)"), std::string::npos);
+    EXPECT_EQ(stream.buffer, nullptr);
+
+    // Close hands back the caller's error in preference to its own.
+    ASSERT_EQ(tk_stream_open((dir + "/x").c_str(), "w", 64, &stream), nullptr);
+    tk_err given = tk_make_error(TK_ERR_SAVE_CANCELLED);
+    EXPECT_EQ(tk_stream_close(&stream, given), given);
+}
+
+TEST_F(Stream, LargeReadsBypassTheBuffer)
+{
+    std::string path = dir + "/large";
+    std::string data(10000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(qx_test::write_file(path, data));
+    tk_stream stream;
+    ASSERT_EQ(tk_stream_open(path.c_str(), "r", 1024, &stream), nullptr);
+    std::string out(9000, '\0');
+    ASSERT_EQ(tk_stream_read_all(&stream, out.data(), out.size()), nullptr);
+    EXPECT_EQ(out, data.substr(0, 9000));
+    // 8 whole buffers went straight to the caller; the buffer holds what follows them.
+    EXPECT_EQ(stream.start, 8192);
+    size_t count = 0;
+    ASSERT_EQ(tk_stream_read(&stream, out.data(), 5000, &count), nullptr);
+    EXPECT_EQ(count, 1000u);
+    EXPECT_NE(tk_stream_read_all(&stream, out.data(), 1), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+}
+
+TEST_F(Stream, MemorySourceAndSink)
+{
+    const char bytes[] = "BM memory bytes";
+    tk_memsrc_set(bytes, sizeof bytes - 1);
+    tk_stream stream;
+    // Reading streams read the source even when a path is given.
+    ASSERT_EQ(tk_stream_open("/no/such/file", "r", 4, &stream), nullptr);
+    EXPECT_TRUE(stream.flags & TK_STREAM_MEMORY);
+    char out[32] = {};
+    size_t count = 0;
+    ASSERT_EQ(tk_stream_read(&stream, out, sizeof out, &count), nullptr);
+    EXPECT_EQ(count, sizeof bytes - 1);
+    EXPECT_STREQ(out, bytes);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    tk_memsrc_clear();
+
+    char* block = nullptr;
+    size_t size = 0;
+    tk_memsink_set(&block, &size);
+    ASSERT_EQ(tk_stream_open("/no/such/file", "w", 4, &stream), nullptr);
+    EXPECT_TRUE(stream.flags & TK_STREAM_MEMORY);
+    ASSERT_EQ(tk_stream_write_all(&stream, "header..", 8), nullptr);
+    std::string body(5000, 'b');
+    ASSERT_EQ(tk_stream_write_all(&stream, body.data(), body.size()), nullptr);
+    // Writers may go back to patch a header.
+    ASSERT_EQ(tk_stream_seek(&stream, 6), nullptr);
+    ASSERT_EQ(tk_stream_write_half(&stream, 0x4142), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 5008u);
+    EXPECT_EQ(std::string(block, 8), "headerBA");
+    EXPECT_EQ(std::string(block + 8, 5000), body);
+    EXPECT_EQ(tk_heap_size(&block) % 4096, 0);
+    tk_memsink_free();
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(tk_memsink_active());
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 #include "platform/os_app.h"
 
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace {
 QApplication* application = nullptr;
@@ -27,9 +30,14 @@ bool os_app_start(int argc, char** argv)
     // Qt keeps references to argc and argv for the life of the application.
     saved_argc = 1;
     saved_argv[0] = (argc > 0 && argv && argv[0]) ? argv[0] : program_name;
+    // Qt sets the locale from the environment; the program has chosen its own already.
+    std::string locale = std::setlocale(LC_ALL, nullptr);
     application = new QApplication(saved_argc, saved_argv);
+    std::setlocale(LC_ALL, locale.c_str());
     QApplication::setQuitOnLastWindowClosed(false);
     return true;
 }
 
 bool os_app_started() { return application != nullptr; }
+
+int os_process_id() { return static_cast<int>(getpid()); }

@@ -11,3 +11,10 @@ bool os_app_started();
 // Whether a display is there to be started at all (a display server or a headless platform
 // named in the environment).
 bool os_display_available();
+
+// The process's id.
+int os_process_id();
+
+// From now on SIGTERM and SIGINT (the session ending, or an interrupt) ask the program to quit as
+// os_post_quit_message(0) does. Returns false when the signals cannot be watched.
+bool os_quit_on_signals();

@@ -26,3 +26,6 @@ bool os_loop_run(bool wait, int64_t wait_ms);
 int os_virtual_key_from_qt(int qt_key, bool keypad, uint32_t character);
 // The X keysym of a virtual key code, or 0 (hotkey grabs).
 uint32_t os_keysym_from_virtual_key(int virtual_key);
+
+// Hotkeys (os_hotkey.cpp): drops the grabs of a window that goes away.
+void os_hotkey_forget_window(os_hwnd window);

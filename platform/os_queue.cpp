@@ -206,6 +206,8 @@ bool os_is_mouse_message(uint32_t message)
 void os_exit_process(int status)
 {
     if (exit_hook) {
+        // The first request ends the run; the process would not have come back for a second.
+        if (exit_pending) return;
         exit_pending = true;
         exit_hook(status);
         return;

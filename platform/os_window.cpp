@@ -193,6 +193,7 @@ bool os_destroy_window(os_hwnd window)
         os_send_message(each, WM_NCDESTROY, 0, 0);
         os_purge_messages(each);
         os_timer_forget_window(each);
+        os_hotkey_forget_window(each);
         windows.erase(each->serial);
         live.erase(each);
         if (each->client) os_widget_detach(each->client);

@@ -1,16 +1,84 @@
-// Start-up and shutdown.
+// Start-up: locale, toolkit, module initialisers, the first document, then the poll loop.
 #include "app/core/startup.h"
 
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
-#include "toolkit/report.h"
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <langinfo.h>
+#include <strings.h>
+#include <system_error>
 
-int app_main(int argc, char** argv)
+#include "app/core/appmsg.h"
+#include "app/core/quit.h"
+#include "app/core/startup_hooks.h"
+#include "platform/os_message.h"
+#include "toolkit/poll.h"
+#include "toolkit/report.h"
+#include "toolkit/startup.h"
+
+namespace {
+
+// Whether PATH names an existing object.
+bool path_exists(const char* path)
 {
-    (void)argc;
-    (void)argv;
-    tk_set_names("Quorix", "Quorix", "!quorix");
-    tk_register_toolkit_errors();
-    tk_report_error(tk_msg_load(nullptr, "Messages.txt", nullptr));
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+tk_err open_command_line_file(const char* path)
+{
+    if (!path_exists(path)) return tk_make_error_f(APP_ERR_FILE_NOT_FOUND, path);
+    return startup_open_file(path);
+}
+
+// Chooses the first document from the arguments.
+tk_err first_document(int argc, char** argv)
+{
+    if (argc == 3) return nullptr;
+    if (argc == 2 && strcasecmp(argv[1], "-dde") == 0) return nullptr;  // a DDE client sends requests later
+    if (argc == 2) {
+        tk_err err = open_command_line_file(argv[1]);
+        if (!err) return nullptr;
+        tk_report_error(err);
+    }
+    return startup_new_document();
+}
+
+}  // namespace
+
+void app_set_locale()
+{
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || strcasecmp(codeset, "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+int app_main(int argc, char** argv) { return app_main_with(argc, argv, app_initialisers); }
+
+int app_main_with(int argc, char** argv, const app_initialiser* table)
+{
+    app_set_locale();
+    // The platform needs no per-thread start-up for components.
+    tk_err err = tk_init("Quorix", "Quorix", "!quorix");
+    if (err) {
+        tk_report_error(err);
+        os_exit_process(0);
+        return 0;
+    }
+    err = app_run_initialisers(table);
+    if (err) {
+        tk_report_error(err);
+        app_quit();  // no document exists yet, so this shuts down
+        return 0;
+    }
+    tk_broadcast(APPMSG_STARTED, nullptr, 0);
+    err = first_document(argc, argv);
+    if (!err) err = startup_page_setup_defaults();
+    if (err) {
+        tk_report_error(err);
+        if (!app_quit()) return 0;
+    }
+    tk_poll_loop();
     return 0;
 }

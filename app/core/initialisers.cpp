@@ -1,0 +1,72 @@
+// The initialiser chain. Each module adds its initialiser at its place below; the order matters
+// (the choices read the configuration after the modules registered their tables, the scrap
+// directory comes from a choice, and so on).
+#include "app/core/initialisers.h"
+
+#include "app/core/appmsg.h"
+#include "app/core/core_tables.h"
+#include "app/core/quit.h"
+#include "app/image/memory.h"
+#include "app/image/tempfile.h"
+#include "toolkit/handlers.h"
+
+namespace {
+
+// 1: the application's error table, templates, menus and the file types that are not images.
+tk_err init_core_tables()
+{
+    app_register_errors();
+    TK_TRY(app_register_templates());
+    // The menu table and the non-image file types join here with the views and the type table.
+    return nullptr;
+}
+
+// 2: the quit request (user message 0).
+tk_err init_core_quit() { return tk_register_message(0, app_quit_handler); }
+
+// 3: views, then the file formats (Sprite, TIFF, Draw, GIF, Clear, JPEG, MTV, PBM, PCX, BMP with
+// DIB, EPS, PNG, ICO with CUR), the file-type list of the file dialogs, TWAIN, the clipboard owner
+// window and the snapper's configuration table, in that order.
+const app_initialiser chain[] = {
+    {nullptr, nullptr},
+};
+tk_err init_chain() { return app_run_initialisers(chain); }
+
+tk_err memory_quitting(int32_t, void*, void*, intptr_t)
+{
+    mem_quit();
+    return nullptr;
+}
+
+// 5: the memory manager; it closes and deletes its scrap file when the program quits.
+tk_err init_memory()
+{
+    TK_TRY(mem_init());
+    return tk_register_tkmsg(APPMSG_QUITTING, nullptr, memory_quitting);
+}
+
+// 11: the scrap directory of this run.
+tk_err init_scrap() { return temp_files_init(); }
+
+}  // namespace
+
+const app_initialiser app_initialisers[] = {
+    {"core tables", init_core_tables},
+    {"core quit", init_core_quit},
+    {"views, formats, acquisition", init_chain},
+    // 4: printing (configuration and error tables)
+    {"memory", init_memory},
+    // 6: colour chooser; 7: colour balance; 8: resize; 9: colour management
+    // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the
+    //     memory limit)
+    {"scrap", init_scrap},
+    // 12: DDE server window; 13: user filters; 14: palettes; 15: choices' view-closing handler;
+    // 16: snapper
+    {nullptr, nullptr},
+};
+
+tk_err app_run_initialisers(const app_initialiser* table)
+{
+    for (const app_initialiser* entry = table; entry->init; ++entry) TK_TRY(entry->init());
+    return nullptr;
+}

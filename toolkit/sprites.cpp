@@ -1,0 +1,43 @@
+// The UI sprite area, kept in a heap block.
+#include "toolkit/sprites.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/os_resource.h"
+#include "toolkit/heap.h"
+
+namespace {
+tk_sprite_area* area = nullptr;
+constexpr int32_t empty_size = 256;
+}  // namespace
+
+tk_sprite_area* tk_ui_sprites() { return area; }
+
+tk_err tk_ui_sprites_create()
+{
+    tk_heap_free(&area);
+    TK_TRY(tk_heap_alloc(&area, empty_size));
+    *area = tk_sprite_area{empty_size, 0, 16, 16};
+    return nullptr;
+}
+
+tk_err tk_ui_sprites_load()
+{
+    if (!area) TK_TRY(tk_ui_sprites_create());
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!os_find_resource("Sprites.spr", "Sprites", &data, &size)) return nullptr;
+    // The file is the area without its size word: count, first and free offsets, then sprites.
+    constexpr size_t header_words = 3 * sizeof(int32_t);
+    int32_t words[3];
+    if (size < header_words) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    std::memcpy(words, data, sizeof words);
+    int64_t total = static_cast<int64_t>(size) + 4;
+    if (total > INT32_MAX || words[0] < 0 || words[1] < 16 || words[2] < words[1] || words[2] > total)
+        return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    TK_TRY(tk_heap_resize(&area, total));
+    area->size = static_cast<int32_t>(total);
+    std::memcpy(reinterpret_cast<char*>(area) + 4, data, size);
+    return nullptr;
+}

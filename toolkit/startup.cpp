@@ -1,0 +1,46 @@
+// Toolkit start-up, in its fixed order.
+#include "toolkit/startup.h"
+
+#include "platform/os_app.h"
+#include "toolkit/blocks.h"
+#include "toolkit/busy.h"
+#include "toolkit/event.h"
+#include "toolkit/messages.h"
+#include "toolkit/parts.h"
+#include "toolkit/poll.h"
+#include "toolkit/report.h"
+#include "toolkit/screen.h"
+#include "toolkit/sprites.h"
+#include "toolkit/templates.h"
+#include "toolkit/wndproc.h"
+
+namespace {
+int process_id = 0;
+}
+
+int tk_process_id() { return process_id; }
+
+tk_err tk_init(const char* app_name, const char* task_name, const char* icon_name)
+{
+    tk_set_names(app_name, task_name, icon_name);
+    TK_TRY(tk_read_screen_info());
+    process_id = os_process_id();
+    tk_clear_errors();
+    tk_templates_clear();
+    TK_TRY(tk_register_window_classes(icon_name));
+    TK_TRY(tk_part_plot_prepare());
+    TK_TRY(tk_ui_sprites_create());
+    TK_TRY(tk_handlers_init());
+    tk_part_time_formats_default();
+    tk_pointer_busy_init();
+    tk_register_toolkit_errors();
+    TK_TRY(tk_ui_sprites_load());
+    TK_TRY(tk_broadcast(TK_TKMSG_SPRITES_LOADED, nullptr, 0));
+    TK_TRY(tk_broadcast(TK_TKMSG_MESSAGES_LOADING, nullptr, 0));
+    TK_TRY(tk_msg_load(nullptr, "Messages.txt", nullptr));
+    TK_TRY(tk_broadcast(TK_TKMSG_MESSAGES_LOADED, nullptr, 0));
+    TK_TRY(tk_register_toolkit_templates());
+    // The session ending (or an interrupt) asks the program to quit like any other quit request.
+    os_quit_on_signals();
+    return nullptr;
+}

@@ -1,0 +1,151 @@
+// Start-up and quitting of the whole program: the initialiser chain, the command line, the quit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/appmsg.h"
+#include "app/core/startup.h"
+#include "platform/os_message.h"
+#include "tests/support/qx_test.h"
+#include "toolkit/event.h"
+#include "toolkit/handlers.h"
+#include "toolkit/poll.h"
+#include "toolkit/templates.h"
+
+namespace {
+
+std::vector<int> exits;
+std::vector<std::string> events;
+
+tk_err record_tkmsg(int32_t number, void*, void*, intptr_t)
+{
+    events.push_back("tkmsg " + std::to_string(number));
+    return nullptr;
+}
+
+// Registered last: notes the application's messages and ends the run once the loop has started.
+tk_err init_watch()
+{
+    tk_register_tkmsg(APPMSG_STARTED, nullptr, record_tkmsg);
+    tk_register_tkmsg(APPMSG_QUITTING, nullptr, record_tkmsg);
+    return tk_register_tkmsg(TK_TKMSG_POLL_STARTED, nullptr, [](int32_t number, void*, void*, intptr_t) -> tk_err {
+        record_tkmsg(number, nullptr, nullptr, 0);
+        os_post_quit_message(0);
+        return nullptr;
+    });
+}
+
+tk_err init_fail()
+{
+    events.push_back("fail");
+    return tk_make_error(768);
+}
+
+tk_err init_never()
+{
+    events.push_back("never");
+    return nullptr;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tk_handlers_free();
+        os_queue_reset();
+        os_exit_request_clear();
+        tk_poll_reset();
+        exits.clear();
+        events.clear();
+        previous_ = os_set_exit_hook([](int status) { exits.push_back(status); });
+    }
+    void TearDown() override
+    {
+        os_set_exit_hook(previous_);
+        os_exit_request_clear();
+        os_queue_reset();
+    }
+    // The program's own initialisers followed by EXTRA.
+    static std::vector<app_initialiser> with(std::vector<app_initialiser> extra)
+    {
+        std::vector<app_initialiser> table;
+        for (const app_initialiser* entry = app_initialisers; entry->init; ++entry) table.push_back(*entry);
+        table.insert(table.end(), extra.begin(), extra.end());
+        table.push_back({nullptr, nullptr});
+        return table;
+    }
+    int run(std::vector<const char*> args, const std::vector<app_initialiser>& table)
+    {
+        args.insert(args.begin(), "quorix");
+        return app_main_with(static_cast<int>(args.size()), const_cast<char**>(args.data()), table.data());
+    }
+
+private:
+    os_exit_hook previous_ = nullptr;
+};
+
+TEST_F(StartupTest, RunsToThePollLoopAndQuitsWithStatusZero)
+{
+    qx_test::MessageBoxRecorder boxes;
+    EXPECT_EQ(run({}, with({{"watch", init_watch}})), 0);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"tkmsg 3", "tkmsg 65543", "tkmsg 4"}));
+}
+
+TEST_F(StartupTest, AFailingInitialiserShowsItsErrorOnceAndEndsTheProgram)
+{
+    qx_test::MessageBoxRecorder boxes;
+    auto table = with({{"watch", init_watch}, {"fail", init_fail}, {"never", init_never}});
+    EXPECT_EQ(run({}, table), 0);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Not enough RAM (no blocks to swop out).");
+    EXPECT_EQ(boxes.boxes()[0].title, "Quorix");
+    // Shutdown ran (the quitting broadcast), the rest of the chain and the loop did not.
+    EXPECT_EQ(events, (std::vector<std::string>{"fail", "tkmsg 4"}));
+}
+
+TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)
+{
+    std::string missing = qx_test::temp_dir() + "/no such file.png";
+    std::string present = qx_test::temp_dir() + "/there.png";
+    qx_test::write_file(present, "x");
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {{}, {}},
+        {{"-DDE"}, {}},
+        {{"-dde"}, {}},
+        {{present.c_str()}, {}},
+        {{missing.c_str()}, {"File not found (" + missing + ")."}},
+        {{missing.c_str(), "second"}, {}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        qx_test::MessageBoxRecorder boxes;
+        run(c.args, with({{"watch", init_watch}}));
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.boxes) << c.args.size();
+        EXPECT_EQ(exits, std::vector<int>{0});
+    }
+}
+
+TEST_F(StartupTest, TemplatesAreFoundByNumber)
+{
+    run({}, with({{"watch", init_watch}}));
+    EXPECT_STREQ(tk_template_name(TPL_MAIN), "main");
+    EXPECT_STREQ(tk_template_name(TPL_INFO), "Info");
+    EXPECT_EQ(tk_find_template(TPL_PROFILE, nullptr), nullptr);
+    for (int32_t unused : {260, 261, 262, 299, 9999}) {
+        tk_err err = tk_find_template(unused, nullptr);
+        ASSERT_NE(err, nullptr);
+        EXPECT_EQ(err->number, 21);
+        EXPECT_EQ(std::string(err->text), "Bad template tag " + std::to_string(unused) + ".");
+    }
+}
+
+}  // namespace

@@ -3,14 +3,13 @@
 
 #include <cstring>
 
+#include "toolkit/catalogue.h"
 #include "toolkit/handlers.h"
 #include "toolkit/heap.h"
 #include "toolkit/poll.h"
 
 namespace {
 
-tk_file_typer typer = nullptr;
-constexpr int32_t type_data = 0xFFD;
 
 // A request kept in a heap block: the type, then the path and its terminator.
 struct Deferred {
@@ -33,13 +32,11 @@ tk_err run_deferred(int32_t, void* handle, void*, intptr_t)
 
 }  // namespace
 
-void tk_set_file_typer(tk_file_typer fn) { typer = fn; }
-
 tk_err tk_load_file(const char* path, intptr_t extra, bool* out_handled)
 {
     if (out_handled) *out_handled = false;
     if (!path) path = "";
-    int32_t file_type = typer ? typer(path) : type_data;
+    int32_t file_type = tk_type_from_name(path);
     if (extra || tk_poll_started()) return tk_load_file_typed(file_type, path, extra, out_handled);
     size_t length = std::strlen(path);
     Deferred* request = nullptr;

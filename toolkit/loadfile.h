@@ -5,12 +5,7 @@
 
 #include "toolkit/error.h"
 
-// The file type of a path (the application's type lookup); until one is set every path is data
-// (0xFFD).
-using tk_file_typer = int32_t (*)(const char* path);
-void tk_set_file_typer(tk_file_typer typer);
-
-// Loads PATH with its type from the typer. With EXTRA non-zero or once the poll loop has started
+// Loads PATH with its type from its name (tk_type_from_name). With EXTRA non-zero or once the poll loop has started
 // the load happens at once; before that it is kept until the loop starts and *OUT_HANDLED is true.
 tk_err tk_load_file(const char* path, intptr_t extra, bool* out_handled);
 // Loads at once: the first EV_LOADFILE handler for FILE_TYPE gets (path, type, 0, extra) and

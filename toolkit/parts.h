@@ -47,6 +47,3 @@ tk_err tk_part_plot_prepare();
 
 // The procedure of the drawn gadgets (class "abx").
 os_lresult tk_part_abx_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam);
-
-// Date and time: sets the default date and time formats (start-up).
-void tk_part_time_formats_default();

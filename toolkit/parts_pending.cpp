@@ -47,5 +47,3 @@ os_lresult tk_part_abx_proc(os_hwnd window, uint32_t message, os_wparam wparam, 
 {
     return os_def_window_proc(window, message, wparam, lparam);
 }
-
-void tk_part_time_formats_default() {}

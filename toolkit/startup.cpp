@@ -4,6 +4,7 @@
 #include "platform/os_app.h"
 #include "toolkit/blocks.h"
 #include "toolkit/busy.h"
+#include "toolkit/clock.h"
 #include "toolkit/event.h"
 #include "toolkit/messages.h"
 #include "toolkit/parts.h"
@@ -31,7 +32,7 @@ tk_err tk_init(const char* app_name, const char* task_name, const char* icon_nam
     TK_TRY(tk_part_plot_prepare());
     TK_TRY(tk_ui_sprites_create());
     TK_TRY(tk_handlers_init());
-    tk_part_time_formats_default();
+    tk_time_set_formats(nullptr, nullptr);
     tk_pointer_busy_init();
     tk_register_toolkit_errors();
     TK_TRY(tk_ui_sprites_load());

@@ -6,6 +6,7 @@
 #include "app/core/appmsg.h"
 #include "app/core/core_tables.h"
 #include "app/core/quit.h"
+#include "app/formats/filetypes.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "toolkit/handlers.h"
@@ -17,7 +18,8 @@ tk_err init_core_tables()
 {
     app_register_errors();
     TK_TRY(app_register_templates());
-    // The menu table and the non-image file types join here with the views and the type table.
+    // The menu table joins here with the views.
+    filetypes_register_base();
     return nullptr;
 }
 

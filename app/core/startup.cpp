@@ -3,31 +3,25 @@
 
 #include <clocale>
 #include <cstring>
-#include <filesystem>
 #include <langinfo.h>
 #include <strings.h>
-#include <system_error>
 
 #include "app/core/appmsg.h"
 #include "app/core/quit.h"
 #include "app/core/startup_hooks.h"
 #include "platform/os_message.h"
+#include "toolkit/catalogue.h"
 #include "toolkit/poll.h"
 #include "toolkit/report.h"
 #include "toolkit/startup.h"
 
 namespace {
 
-// Whether PATH names an existing object.
-bool path_exists(const char* path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 tk_err open_command_line_file(const char* path)
 {
-    if (!path_exists(path)) return tk_make_error_f(APP_ERR_FILE_NOT_FOUND, path);
+    uint32_t kind = TK_OBJECT_NONE;
+    TK_TRY(tk_object_kind(path, &kind));
+    if (kind == TK_OBJECT_NONE) return tk_make_error_f(APP_ERR_FILE_NOT_FOUND, path);
     return startup_open_file(path);
 }
 

@@ -14,9 +14,20 @@ constexpr uint32_t desktop[16] = {
     0x99440000, 0x00EEEE00, 0x00CC0000, 0x0000DD00, 0xBBEEEE00, 0x00885500, 0x00BBFF00, 0xFFBB0000,
 };
 
+void set_desktop_colours(tk_screen* record)
+{
+    for (int i = 0; i < 16; ++i) record->desktop_colours[i] = desktop[i];
+    record->desktop_colours[16] = desktop[2];
+    record->desktop_colours[17] = desktop[0];
+    record->desktop_colours[18] = desktop[1];
+    record->desktop_colours[19] = desktop[2];
+}
+
+// Until the display is read: a 96 dpi screen with the standard colours.
 tk_screen screen = [] {
     tk_screen initial{};
     initial.dpi_x = initial.dpi_y = 96;
+    set_desktop_colours(&initial);
     return initial;
 }();
 int32_t cascade_x = 40;
@@ -70,11 +81,7 @@ tk_err tk_read_screen_info()
     fresh.colours = fresh.num_colours = -1;
     fresh.pixel_os_x = tk_muldiv(1, 180, metrics.dpi_x) + 1;
     fresh.pixel_os_y = tk_muldiv(1, 180, metrics.dpi_y) + 1;
-    for (int i = 0; i < 16; ++i) fresh.desktop_colours[i] = desktop[i];
-    fresh.desktop_colours[16] = desktop[2];
-    fresh.desktop_colours[17] = desktop[0];
-    fresh.desktop_colours[18] = desktop[1];
-    fresh.desktop_colours[19] = desktop[2];
+    set_desktop_colours(&fresh);
     screen = fresh;
     // Scroll bars here are about 16 pixels across.
     cascade_x = tk_px_to_os_dy(16);

@@ -58,6 +58,14 @@ void on_create(Call& call)
 
 void on_handled(Call& call) { call.result = 0; }
 
+// A window destroyed without tk_delete_window (with its owner, say) must not leave its record in
+// the list.
+void on_ncdestroy(Call& call)
+{
+    tk_window_record_free(call.window);
+    call.result = 0;
+}
+
 void on_geometry(Call& call)
 {
     call.result = os_def_window_proc(call.window, call.message, call.wparam, call.lparam);
@@ -382,6 +390,7 @@ struct Entry {
 const Entry table[] = {
     {WM_CREATE, on_create},
     {WM_DESTROY, on_handled},
+    {WM_NCDESTROY, on_ncdestroy},
     {WM_MOVE, on_geometry},
     {WM_SIZE, on_geometry},
     {WM_SHOWWINDOW, on_geometry},

@@ -82,6 +82,44 @@ void drop_clean_copy(MemBlock* block)
     block->piece = nullptr;
 }
 
+// Brings swapped-out BLOCK into memory without growing the scrap file: its bytes are read, the
+// least recently used unpinned block of no greater size is written over them in the same piece,
+// and that block leaves memory. For a moment one block more than the limit is in memory. When no
+// such block exists, FAILURE (why room could not be made) is the result.
+tk_err swap_places(MemBlock* block, tk_err failure)
+{
+    MemBlock* victim = oldest;
+    while (victim && (victim->pins.load(std::memory_order_acquire) > 0 || !victim->data || victim->size > block->size))
+        victim = victim->newer;
+    if (!victim) return failure;
+    void* data = nullptr;
+    TK_TRY(tk_heap_alloc_raw(&data, block->size));
+    tk_err err = scrap_read(block->piece, data, block->size);
+    if (err) {
+        tk_heap_free(&data);
+        return err;
+    }
+    ScrapPiece* piece = block->piece;
+    block->piece = nullptr;
+    block->data = data;
+    block->flags &= ~MEM_SWAPPED_OUT;
+    list_push_newest(block);
+    in_memory += block->size;
+    if (scrap_rewrite(piece, victim->data, victim->size)) {
+        // The piece may be half written now, but the block's bytes are safe in memory: it stays
+        // there, over the limit, and the victim stays too.
+        scrap_free(piece);
+        return nullptr;
+    }
+    drop_clean_copy(victim);
+    in_memory -= victim->size;
+    tk_heap_free(&victim->data);
+    victim->flags |= MEM_SWAPPED_OUT;
+    victim->piece = piece;
+    list_unlink(victim);
+    return nullptr;
+}
+
 // mem_alloc, with the bytes zeroed only when CLEAR.
 tk_err new_block(MemBlock** handle, int64_t size, bool clear)
 {
@@ -129,7 +167,13 @@ tk_err mem_make_resident(MemBlock** handle, int64_t size)
         return nullptr;
     }
 
-    TK_TRY(make_room(block->size));
+    tk_err room = make_room(block->size);
+    if (room) {
+        if (room->number == MEM_ERR_NO_BLOCKS) return room;
+        // The scrap file takes no more (a full disc, a failing write): trade places with a block
+        // in memory instead, so that whatever was swapped out can still be read.
+        return swap_places(block, room);
+    }
     void* data = nullptr;
     TK_TRY(allocate_bytes(block->size, false, &data));  // the read fills it
     tk_err err = scrap_read(block->piece, data, block->size);

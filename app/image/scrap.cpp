@@ -242,6 +242,16 @@ tk_err scrap_write(const void* data, int64_t size, ScrapPiece** out_piece)
     return nullptr;
 }
 
+tk_err scrap_rewrite(const ScrapPiece* piece, const void* data, int64_t size)
+{
+    if (file_handle < 0 || size > piece->length) return tk_make_error(TK_ERR_WRITE);
+    int64_t written = 0;
+    if (!os_scrap_write_at(file_handle, piece->offset, data, size, &written))
+        return tk_os_last_error_always("WriteFile", "%s", file_path);
+    if (written < size) return tk_make_error(TK_ERR_WRITE);
+    return nullptr;
+}
+
 tk_err scrap_read(const ScrapPiece* piece, void* out_data, int64_t size)
 {
     if (file_handle < 0) return tk_make_error(TK_ERR_READ);

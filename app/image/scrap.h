@@ -34,6 +34,9 @@ tk_err scrap_ensure_spare();
 // number) when no piece is live. On failure nothing is kept: the operating-system error
 // ("CreateFile", "WriteFile"), or error 4 when a write makes no progress.
 tk_err scrap_write(const void* data, int64_t size, ScrapPiece** out_piece);
+// Writes SIZE bytes (no more than the piece holds) over the start of PIECE. Errors as scrap_write;
+// on failure the piece's bytes are undefined.
+tk_err scrap_rewrite(const ScrapPiece* piece, const void* data, int64_t size);
 // Reads SIZE bytes of PIECE back. The operating-system error ("ReadFile"), or error 3 when the
 // file ends early. The piece is kept either way.
 tk_err scrap_read(const ScrapPiece* piece, void* out_data, int64_t size);

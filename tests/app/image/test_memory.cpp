@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,21 @@ Image* make_banded_image(int32_t bands, int seed)
             return ::testing::AssertionFailure() << "row " << row << " differs at byte " << i;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Writes the rows of IMAGE in order, each filled with FILL (or, when FILL is -1, its own number's
+// low byte), until one fails. Returns how many were written; the failure goes to *OUT_ERR.
+int32_t write_until_failure(Image* image, int fill, tk_err* out_err)
+{
+    *out_err = nullptr;
+    int32_t written = 0;
+    for (; written < image->height; ++written) {
+        uint8_t* bytes = nullptr;
+        *out_err = image_row_write(image, written, &bytes);
+        if (*out_err) break;
+        std::memset(bytes, fill >= 0 ? fill : written & 0xFF, int64_t{image->row_words} * 4);
+    }
+    return written;
 }
 
 int count_swapped_out(const Image* image)
@@ -252,16 +268,11 @@ TEST_F(ImageTest, ScrapFileCannotBeCreated)
     Image* image = nullptr;
     ASSERT_EQ(image_create(chunk / 4, 12, 32, &image), nullptr);
     tk_err err = nullptr;
-    int32_t row = 0;
-    for (; row < 12 && !err; ++row) {
-        uint8_t* bytes = nullptr;
-        err = image_row_write(image, row, &bytes);
-        if (!err) std::memset(bytes, row, chunk);
-    }
+    int32_t written = write_until_failure(image, -1, &err);
     ASSERT_NE(err, nullptr);
     EXPECT_NE(std::strstr(err->text, "(CreateDirectory) (20)"), nullptr) << err->text;
     EXPECT_NE(std::strstr(err->text, "Not a directory"), nullptr) << err->text;
-    for (int32_t done = 0; done < row - 1; ++done) {
+    for (int32_t done = 0; done < written; ++done) {
         const uint8_t* bytes = nullptr;
         ASSERT_EQ(image_row_read(image, done, &bytes), nullptr);
         EXPECT_EQ(bytes[100], done);
@@ -284,30 +295,68 @@ TEST_F(ImageTest, ScrapWriteFailsWhenTheDiscIsFull)
     Image* more = nullptr;
     ASSERT_EQ(image_create(chunk / 4, 8, 32, &more), nullptr);
     tk_err err = nullptr;
-    int32_t written = 0;
-    while (written < 8) {
-        uint8_t* bytes = nullptr;
-        err = image_row_write(more, written, &bytes);
-        if (err) break;
-        std::memset(bytes, 0x5A, chunk);
-        ++written;
-    }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_handler);
-
+    int32_t written = write_until_failure(more, 0x5A, &err);
     ASSERT_NE(err, nullptr);
     EXPECT_NE(std::strstr(err->text, "(WriteFile) (27)"), nullptr) << err->text;
     // One band was already out; two more fitted below the size limit, the third did not.
     EXPECT_EQ(written, 2);
-    // Nothing was lost: every band of both images reads back.
-    for (int32_t row = 0; row < 8; ++row) EXPECT_TRUE(row_holds(image, row, 6));
-    for (int32_t row = 0; row < written; ++row) {
-        const uint8_t* bytes = nullptr;
-        ASSERT_EQ(image_row_read(more, row, &bytes), nullptr);
-        EXPECT_EQ(bytes[0], 0x5A);
+    // Nothing was lost: with the disc still full, every band of both images reads back (bands
+    // trade places with bands in memory instead of growing the file), twice over.
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t row = 0; row < 8; ++row) EXPECT_TRUE(row_holds(image, row, 6));
+        for (int32_t row = 0; row < written; ++row) {
+            const uint8_t* bytes = nullptr;
+            ASSERT_EQ(image_row_read(more, row, &bytes), nullptr);
+            EXPECT_EQ(bytes[0], 0x5A);
+        }
     }
+    EXPECT_LE(mem_in_use(), 8 * chunk);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
     image_destroy(&more);
     image_destroy(&image);
+}
+
+// Real file systems that refuse the scrap file: a full one and a read-only one. The directories
+// come from tests/e2e/scrap_file_systems.sh, which mounts small file systems for them; without it
+// these tests skip.
+struct RefusingCase {
+    const char* variable;
+    const char* expected;  // in the error text
+};
+
+void swap_onto_refusing_directory(const std::string& scrap_base, const RefusingCase& c)
+{
+    const char* dir = std::getenv(c.variable);
+    if (!dir || !*dir) GTEST_SKIP() << c.variable << " not set (run through tests/e2e/scrap_file_systems.sh)";
+    temp_files_shutdown();
+    ASSERT_EQ(temp_set_scrap_path(dir), nullptr);
+    ASSERT_EQ(temp_files_init(), nullptr);
+    ASSERT_EQ(mem_set_limit(8 * chunk), nullptr);
+    Image* image = nullptr;
+    ASSERT_EQ(image_create(chunk / 4, 200, 32, &image), nullptr);  // 6.4 MB, more than fits
+    tk_err err = nullptr;
+    int32_t written = write_until_failure(image, -1, &err);
+    ASSERT_NE(err, nullptr) << "the directory took everything";
+    EXPECT_NE(std::strstr(err->text, c.expected), nullptr) << err->text;
+    for (int32_t row = 0; row < written; ++row) {
+        const uint8_t* bytes = nullptr;
+        ASSERT_EQ(image_row_read(image, row, &bytes), nullptr) << row;
+        ASSERT_EQ(bytes[chunk / 2], row & 0xFF) << row;
+    }
+    image_destroy(&image);
+    temp_files_shutdown();
+    temp_set_scrap_path(scrap_base.c_str());
+}
+
+TEST_F(ImageTest, ScrapOnAFullFileSystem)
+{
+    swap_onto_refusing_directory(scrap_base, {"QX_FULL_SCRAP_DIR", "(WriteFile) (28)"});
+}
+
+TEST_F(ImageTest, ScrapOnAReadOnlyFileSystem)
+{
+    swap_onto_refusing_directory(scrap_base, {"QX_READONLY_SCRAP_DIR", "(CreateDirectory) (30)"});
 }
 
 // A read back that fails leaves the block swapped out with its piece, to be tried again.

@@ -1,8 +1,12 @@
 // File types from names, the chain of file type tables and the toolkit's hook.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/formats/filetypes.h"
+#include "tests/support/qx_test.h"
 #include "toolkit/catalogue.h"
+#include "toolkit/dirscan.h"
 
 namespace {
 
@@ -74,6 +78,28 @@ TEST_F(FileTypes, NewestTableIsSearchedFirst)
     filetypes_register(newer, &newer_link);
     EXPECT_EQ(type_from_name("a.txt"), 0x695);
     EXPECT_STREQ(first_extension(0x695), "txt");
+}
+
+// Real RISC OS files carry their type as a suffix; the catalogue information of each agrees.
+TEST_F(FileTypes, RealFilesFromRiscOs)
+{
+    std::string folder = qx_test::shared_fixtures() + "/riscos";
+    QX_REQUIRE_FILE(folder);
+    int checked = 0;
+    for (;;) {
+        tk_dir_entry entry;
+        bool done = false;
+        ASSERT_EQ(tk_dir_scan(folder.c_str(), "*,*", &entry, &done), nullptr);
+        if (done) break;
+        std::string name = entry.name;
+        std::string suffix = name.substr(name.rfind(',') + 1);
+        int expected = suffix == "ff9" ? 0xFF9 : suffix == "aff" ? 0xAFF : suffix == "fed" ? 0xFED : 0xFFD;
+        EXPECT_EQ(type_from_name((folder + "/" + name).c_str()), expected) << name;
+        EXPECT_EQ(entry.info.file_type, expected) << name;
+        EXPECT_EQ(entry.info.load >> 8 & 0xFFF, static_cast<uint32_t>(expected)) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(FileTypes, TheToolkitAsksTheApplication)

@@ -13,18 +13,27 @@
 
 #include "platform/os_window_qt.h"
 
+extern const os_control_kind os_control_button;
+extern const os_control_kind os_control_edit;
+extern const os_control_kind os_control_static;
+
 namespace {
 
 // The kinds of control the program can create. Each entry names its class, makes its widget and
 // gives the procedure that turns messages into widget calls.
 const os_control_kind* const kinds[] = {
-    nullptr,
+    &os_control_button,
+    &os_control_edit,
+    &os_control_static,
 };
 
-// Events waiting to be handed back, oldest first, with the message each became.
+// Events waiting to be handed back, oldest first, with the message each became. A key that makes a
+// character is handed back with its character message (where a claimed character stops it);
+// other keys with their key-down message.
 struct Pending {
     os_hwnd window;
     uint32_t message;
+    uint32_t character;
     std::unique_ptr<QEvent> event;
 };
 std::deque<Pending> pending;
@@ -40,6 +49,14 @@ uint32_t message_of(const QEvent* event)
     case QEvent::MouseMove: return WM_MOUSEMOVE;
     default: return 0;
     }
+}
+
+uint32_t character_of(const QKeyEvent* key)
+{
+    QString text = key->text();
+    if (text.isEmpty() || key->type() != QEvent::KeyPress) return 0;
+    uint32_t character = text.toUcs4().value(0);
+    return character == 0x7F ? 0 : character;
 }
 
 class ControlFilter : public QObject {
@@ -59,7 +76,8 @@ protected:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!os_input_key(window, key)) return false;
-            pending.push_back(Pending{window, message_of(event), std::unique_ptr<QEvent>(key->clone())});
+            pending.push_back(
+                Pending{window, message_of(event), character_of(key), std::unique_ptr<QEvent>(key->clone())});
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -68,7 +86,7 @@ protected:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!os_input_mouse(window, widget, mouse)) return false;
-            pending.push_back(Pending{window, message_of(event), std::unique_ptr<QEvent>(mouse->clone())});
+            pending.push_back(Pending{window, message_of(event), 0, std::unique_ptr<QEvent>(mouse->clone())});
             return true;
         }
         case QEvent::FocusIn: os_focus_changed(window, nullptr); return false;
@@ -123,25 +141,44 @@ void os_control_attach(os_hwnd window, QWidget* widget)
     widget->installEventFilter(filter());
 }
 
+// Hands EVENT to the control's widget without queueing it again.
+static void deliver(os_hwnd window, QEvent* event)
+{
+    os_window* record = os_window_record(window);
+    if (!record || !record->client) return;
+    os_input_set_replaying(true);
+    QCoreApplication::sendEvent(record->client, event);
+    os_input_set_replaying(false);
+}
+
 bool os_control_replay(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam)
 {
-    (void)wparam;
     (void)lparam;
-    // Events of this control that were dropped on the way (a filter claimed them) are skipped.
+    bool character_message = message == WM_CHAR || message == WM_SYSCHAR;
     while (!pending.empty() && !os_is_window(pending.front().window)) pending.pop_front();
     for (size_t i = 0; i < pending.size(); ++i) {
-        if (pending[i].window != window || !same_family(pending[i].message, message)) continue;
+        const Pending& entry = pending[i];
+        if (entry.window != window) continue;
+        bool match = character_message ? entry.message == WM_KEYDOWN && entry.character != 0
+                                       : same_family(entry.message, message);
+        if (!match) continue;
+        // The key of a character waits for its character message.
+        if (!character_message && entry.message == WM_KEYDOWN && entry.character != 0) return false;
         std::unique_ptr<QEvent> event = std::move(pending[i].event);
         // Earlier events of this control never came back: something claimed their messages.
         std::deque<Pending> rest;
         for (size_t j = 0; j < pending.size(); ++j)
             if (j > i || pending[j].window != window) rest.push_back(std::move(pending[j]));
         pending.swap(rest);
-        os_window* record = os_window_record(window);
-        if (!record || !record->client) return false;
-        os_input_set_replaying(true);
-        QCoreApplication::sendEvent(record->client, event.get());
-        os_input_set_replaying(false);
+        deliver(window, event.get());
+        return true;
+    }
+    if (character_message && wparam) {
+        // A character the program sent itself: typed as if from the keyboard.
+        uint32_t character = static_cast<uint32_t>(wparam);
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier,
+                      QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1));
+        deliver(window, &key);
         return true;
     }
     return false;

@@ -29,3 +29,5 @@ uint32_t os_keysym_from_virtual_key(int virtual_key);
 
 // Hotkeys (os_hotkey.cpp): drops the grabs of a window that goes away.
 void os_hotkey_forget_window(os_hwnd window);
+// The Qt key of a virtual key code (synthetic input), or 0.
+int os_qt_key_from_virtual_key(int virtual_key);

@@ -101,3 +101,13 @@ uint32_t os_keysym_from_virtual_key(int virtual_key)
         if (pair.virtual_key == virtual_key) return pair.keysym;
     return 0;
 }
+
+int os_qt_key_from_virtual_key(int virtual_key)
+{
+    if (virtual_key >= '0' && virtual_key <= '9') return Qt::Key_0 + (virtual_key - '0');
+    if (virtual_key >= 'A' && virtual_key <= 'Z') return Qt::Key_A + (virtual_key - 'A');
+    if (virtual_key >= VK_F1 && virtual_key <= VK_F24) return Qt::Key_F1 + (virtual_key - VK_F1);
+    for (const KeyPair& pair : named_keys)
+        if (pair.virtual_key == virtual_key) return pair.qt_key;
+    return 0;
+}

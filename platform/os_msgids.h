@@ -103,6 +103,36 @@ enum : uint32_t {
     EN_UPDATE = 0x0400,
 };
 
+// Button styles (the low four bits of a BUTTON's style) and check states.
+enum : uint32_t {
+    BS_PUSHBUTTON = 0,
+    BS_DEFPUSHBUTTON = 1,
+    BS_CHECKBOX = 2,
+    BS_AUTOCHECKBOX = 3,
+    BS_RADIOBUTTON = 4,
+    BS_3STATE = 5,
+    BS_AUTO3STATE = 6,
+    BS_GROUPBOX = 7,
+    BS_AUTORADIOBUTTON = 9,
+    BS_TYPEMASK = 0xF,
+    BST_UNCHECKED = 0,
+    BST_CHECKED = 1,
+    BST_INDETERMINATE = 2,
+};
+
+// Edit and static styles.
+enum : uint32_t {
+    ES_LEFT = 0,
+    ES_CENTER = 1,
+    ES_RIGHT = 2,
+    ES_MULTILINE = 4,
+    ES_PASSWORD = 0x20,
+    ES_READONLY = 0x800,
+    SS_LEFT = 0,
+    SS_CENTER = 1,
+    SS_RIGHT = 2,
+};
+
 // Command ids of the dialog keys.
 enum : int { IDOK = 1, IDCANCEL = 2 };
 

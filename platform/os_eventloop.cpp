@@ -9,6 +9,9 @@
 bool os_loop_run(bool wait, int64_t wait_ms)
 {
     if (!os_app_started() || !QCoreApplication::instance()) return false;
+    // Widgets of destroyed windows go now; the program never runs Qt's own loop, which would
+    // otherwise be where they are deleted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!wait || wait_ms == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return true;

@@ -11,11 +11,15 @@
 #include "app/core/startup_hooks.h"
 #include "platform/os_message.h"
 #include "toolkit/catalogue.h"
+#include "toolkit/paths.h"
 #include "toolkit/poll.h"
 #include "toolkit/report.h"
 #include "toolkit/startup.h"
+#include "toolkit/strfmt.h"
 
 namespace {
+
+char program_leaf[256] = "";
 
 tk_err open_command_line_file(const char* path)
 {
@@ -40,6 +44,8 @@ tk_err first_document(int argc, char** argv)
 
 }  // namespace
 
+const char* app_program_leaf() { return program_leaf; }
+
 void app_set_locale()
 {
     std::setlocale(LC_ALL, "");
@@ -52,6 +58,7 @@ int app_main(int argc, char** argv) { return app_main_with(argc, argv, app_initi
 
 int app_main_with(int argc, char** argv, const app_initialiser* table)
 {
+    if (argc > 0 && argv[0]) tk_strncpy_quiet(program_leaf, tk_leaf_name(argv[0]), sizeof program_leaf);
     app_set_locale();
     // The platform needs no per-thread start-up for components.
     tk_err err = tk_init("Quorix", "Quorix", "!quorix");

@@ -92,6 +92,7 @@ TEST_F(StartupTest, RunsToThePollLoopAndQuitsWithStatusZero)
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(events, (std::vector<std::string>{"tkmsg 3", "tkmsg 65543", "tkmsg 4"}));
+    EXPECT_STREQ(app_program_leaf(), "quorix");
 }
 
 TEST_F(StartupTest, AFailingInitialiserShowsItsErrorOnceAndEndsTheProgram)

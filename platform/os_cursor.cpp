@@ -3,6 +3,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 
 #include "platform/os_app.h"
 #include "platform/os_display_qt.h"
@@ -10,6 +12,8 @@
 struct os_cursor_record {
     int shape;
     Qt::CursorShape qt_shape;
+    QImage image = {};    // pointers made from images
+    int32_t hot_x = 0, hot_y = 0;
 };
 
 namespace {
@@ -29,6 +33,13 @@ const os_cursor_record hidden{-1, Qt::BlankCursor};
 os_hcursor current = &cursors[OS_CURSOR_ARROW];
 bool overriding = false;
 
+QCursor qcursor_of(os_hcursor cursor)
+{
+    if (cursor->qt_shape == Qt::BitmapCursor)
+        return QCursor(QPixmap::fromImage(cursor->image), cursor->hot_x, cursor->hot_y);
+    return QCursor(cursor->qt_shape);
+}
+
 }  // namespace
 
 os_hcursor os_load_cursor(int shape)
@@ -47,9 +58,9 @@ os_hcursor os_set_cursor(os_hcursor cursor)
     // One override cursor stands for the system's single pointer; windows choose it through
     // WM_SETCURSOR as the pointer moves.
     if (overriding)
-        QGuiApplication::changeOverrideCursor(QCursor(wanted->qt_shape));
+        QGuiApplication::changeOverrideCursor(qcursor_of(wanted));
     else
-        QGuiApplication::setOverrideCursor(QCursor(wanted->qt_shape));
+        QGuiApplication::setOverrideCursor(qcursor_of(wanted));
     overriding = true;
     os_display_flush();
     return previous;
@@ -58,3 +69,19 @@ os_hcursor os_set_cursor(os_hcursor cursor)
 os_hcursor os_get_cursor() { return current == &hidden ? nullptr : current; }
 
 int os_cursor_shape(os_hcursor cursor) { return cursor ? cursor->shape : -1; }
+
+os_hcursor os_create_cursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y)
+{
+    if (!pixels || width < 1 || height < 1 || width > 256 || height > 256) return nullptr;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * width + x]);
+    return new os_cursor_record{OS_CURSOR_IMAGE, Qt::BitmapCursor, image, hot_x, hot_y};
+}
+
+void os_destroy_cursor(os_hcursor cursor)
+{
+    if (!cursor || cursor->shape != OS_CURSOR_IMAGE) return;
+    if (current == cursor) os_set_cursor(&cursors[OS_CURSOR_ARROW]);
+    delete cursor;
+}

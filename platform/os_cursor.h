@@ -32,3 +32,12 @@ os_hcursor os_set_cursor(os_hcursor cursor);
 os_hcursor os_get_cursor();
 // The shape of a loaded pointer (OS_CURSOR_...), -1 for null.
 int os_cursor_shape(os_hcursor cursor);
+
+// The shape of pointers made from images.
+enum : int { OS_CURSOR_IMAGE = 100 };
+// A pointer made from an image of WIDTH x HEIGHT pixels 0xAARRGGBB (alpha 0 transparent, 255
+// solid), with its hot spot at (HOT_X, HOT_Y) from the top-left corner. Null when a side is not
+// 1 to 256 pixels. Freed with os_destroy_cursor.
+os_hcursor os_create_cursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y);
+// Frees a pointer made by os_create_cursor; when it is the one shown, the arrow is shown instead.
+void os_destroy_cursor(os_hcursor cursor);

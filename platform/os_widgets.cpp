@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/os_scrollbar_qt.h"
 #include "platform/os_window_qt.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     {
         os_hwnd window = owner_of(this);
         if (!window) return;
-        if (window->client) window->client->setGeometry(QRect(QPoint(0, 0), size()));
+        os_window_layout(window);
         int kind = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
         QSize client = window->client ? window->client->size() : size();
         os_send_message(window, WM_SIZE, static_cast<os_wparam>(kind), os_make_lparam(client.width(), client.height()));

@@ -16,6 +16,7 @@
 #include "platform/os_dc.h"
 #include "platform/os_error.h"
 #include "platform/os_internal.h"
+#include "platform/os_scrollbar_qt.h"
 #include "platform/os_window_qt.h"
 
 namespace {
@@ -157,6 +158,8 @@ os_hwnd os_create_window(uint32_t ex_style, const char* class_name, const char* 
         record->frame->setWindowTitle(QString::fromUtf8(record->text.c_str()));
     }
     if (style & WS_DISABLED) record->frame->setEnabled(false);
+    // A hidden frame hears of its size only when shown; the client and bars are placed now.
+    os_window_layout(record);
     if (!control) os_window_sync_backing(record);
 
     if (os_send_message(record, WM_CREATE, 0, reinterpret_cast<os_lparam>(&create)) == -1) {

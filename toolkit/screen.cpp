@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/os_error.h"
+#include "platform/os_screen.h"
+#include "platform/os_scrollbar.h"
 #include "platform/os_window.h"
 
 namespace {
@@ -83,9 +85,10 @@ tk_err tk_read_screen_info()
     fresh.pixel_os_y = tk_muldiv(1, 180, metrics.dpi_y) + 1;
     set_desktop_colours(&fresh);
     screen = fresh;
-    // Scroll bars here are about 16 pixels across.
-    cascade_x = tk_px_to_os_dy(16);
-    cascade_y = tk_px_to_os_x(16);
+    cascade_x = tk_px_to_os_dy(os_scroll_bar_height());
+    cascade_y = tk_px_to_os_x(os_scroll_bar_width());
+    // From now on a change of the display reaches the windows as WM_DISPLAYCHANGE.
+    os_screen_watch();
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/os_window.h"
 #include "toolkit/heap.h"
 #include "toolkit/screen.h"
+#include "toolkit/scroll.h"
 
 namespace {
 
@@ -113,10 +114,13 @@ tk_err tk_get_window_state(os_hwnd window, tk_window_state* out_state)
     out_state->window = window;
     out_state->visible = tk_box{tk_px_to_os_x(top_left.x), tk_screen_px_to_os_y(bottom_right.y),
                                 tk_px_to_os_x(bottom_right.x), tk_screen_px_to_os_y(top_left.y)};
-    if (tk_window* record = tk_window_record(window)) {
-        out_state->scroll_x = record->scroll_x;
-        out_state->scroll_y = -record->scroll_y;
-    }
+    // From the scroll bars, or from the record for an axis without one.
+    tk_scroll_axis x_axis;
+    tk_scroll_axis y_axis;
+    TK_TRY(tk_scroll_axis_read(window, TK_AXIS_X, &x_axis));
+    TK_TRY(tk_scroll_axis_read(window, TK_AXIS_Y, &y_axis));
+    out_state->scroll_x = x_axis.pos;
+    out_state->scroll_y = -y_axis.pos;
     os_hwnd above = os_get_window_above(window);
     out_state->behind = above ? reinterpret_cast<intptr_t>(above) : TK_BEHIND_TOP;
     uint32_t flags = TK_STATE_ALWAYS;

@@ -1,0 +1,37 @@
+// The window procedure's hand-over points for scrolling, the mouse, the pointer, fixed sizes, the
+// screen palette and plotting.
+#include "toolkit/colour.h"
+#include "toolkit/mouse.h"
+#include "toolkit/parts.h"
+#include "toolkit/pointer.h"
+#include "toolkit/poll.h"
+#include "toolkit/scroll.h"
+#include "toolkit/winops.h"
+
+bool tk_part_reclamp_scroll(os_hwnd window) { return tk_scroll_reclamp(window); }
+
+void tk_part_scroll_message(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam)
+{
+    tk_scroll_request(window, message, wparam, lparam);
+}
+
+bool tk_part_mouse_message(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam)
+{
+    return tk_mouse_message(window, message, wparam, lparam);
+}
+
+void tk_part_cancel_pointer_states(os_hwnd window) { tk_pointer_states_cancel(window); }
+
+void tk_part_fixed_size(os_hwnd window, os_lparam minmax_info) { tk_window_fixed_size(window, minmax_info); }
+
+void tk_part_pointer_info(tk_pointer* out_pointer)
+{
+    if (tk_err err = tk_get_pointer_info(out_pointer)) {
+        *out_pointer = tk_pointer{0, 0, 0, -1, -1};
+        tk_report_handler_error(err);
+    }
+}
+
+void tk_part_palette_refresh(os_hwnd window) { tk_palette_refresh(window); }
+
+void tk_part_palette_realize(os_hwnd window) { tk_palette_realize(window); }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/os_beep.h"
+#include "platform/os_progress.h"
 #include "platform/os_draw.h"
 #include "toolkit/gc.h"
 

@@ -7,6 +7,7 @@
 #include "app/image/image.h"
 #include "app/image/scrap.h"
 #include "toolkit/heap.h"
+#include "toolkit/system.h"
 
 namespace {
 
@@ -289,5 +290,15 @@ tk_err mem_limit_from_choices_with(int64_t machine_memory)
     max_memory = bytes;
     return mem_set_limit(bytes);
 }
+
+int64_t mem_machine_memory()
+{
+    uint64_t address_space = 0, physical = 0, page_file = 0;
+    tk_memory_status(&address_space, &physical, &page_file);
+    uint64_t larger = physical > page_file ? physical : page_file;
+    return larger > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(larger);
+}
+
+tk_err mem_limit_from_choices() { return mem_limit_from_choices_with(mem_machine_memory()); }
 
 void mem_quit() { scrap_close(); }

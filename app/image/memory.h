@@ -82,6 +82,11 @@ void mem_set_overhead(int64_t bytes);
 // least eight bands (8 * ChunkSize); the result is written back into MaxMemory and applied with
 // mem_set_limit.
 tk_err mem_limit_from_choices_with(int64_t machine_memory);
+// mem_limit_from_choices_with the machine's memory: the larger of the physical memory and the
+// commit limit (physical memory plus swap).
+tk_err mem_limit_from_choices();
+// That machine memory figure.
+int64_t mem_machine_memory();
 
 // Closes and deletes the scrap file (shutdown). Blocks that were swapped out are lost with it, so
 // this is for the end of the run only.

@@ -251,7 +251,15 @@ TEST_F(ImageTest, LimitFromChoices)
         EXPECT_EQ(mem_limit(), c.expected) << c.max_memory;
         EXPECT_EQ(mem_max_memory(), c.expected) << "written back for the Choices to show";
     }
+    // The machine's own figure: above the default limit on any machine that runs the tests.
+    int64_t machine = mem_machine_memory();
+    EXPECT_GT(machine, int64_t{256} << 20);
+    mem_set_max_memory(machine * 2);
+    ASSERT_EQ(mem_limit_from_choices(), nullptr);
+    EXPECT_EQ(mem_limit(), machine);
     mem_set_max_memory(134217728);
+    ASSERT_EQ(mem_limit_from_choices(), nullptr);
+    EXPECT_EQ(mem_limit(), 134217728);
 }
 
 // Swapping out fails when the scrap file cannot be made: the error is the system's, and every

@@ -1,8 +1,12 @@
 // Row access and row passes: image_row_read against the machine's memcpy bandwidth, and the
 // two-thread row pass against one thread.
 //
-//   build-bench/bench/qx_bench_image --benchmark_counters_tabular=true
+//   build-bench/bench/qx_bench_image --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true
+// Other work on the machine only ever slows a run down, so the "min" figures are the ones to compare.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,8 @@
 #include "app/image/tempfile.h"
 
 namespace {
+
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 constexpr int32_t photo_width = 6000;
 constexpr int32_t photo_height = 4000;
@@ -45,7 +51,7 @@ void BM_MemcpyRows(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * photo_bytes);
 }
-BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The same bytes copied as one block: the plain memcpy bandwidth of the machine.
 void BM_MemcpyWhole(benchmark::State& state)
@@ -59,7 +65,7 @@ void BM_MemcpyWhole(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * photo_bytes);
 }
-BENCHMARK(BM_MemcpyWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyWhole)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // Every row of a resident 6000 x 4000 24-bit image through image_row_read, copied out the same way.
 void BM_ImageRowRead(benchmark::State& state)
@@ -88,7 +94,7 @@ void BM_ImageRowRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * photo_bytes);
     image_destroy(&image);
 }
-BENCHMARK(BM_ImageRowRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageRowRead)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // A processor-bound row function: a 5-tap vertical filter with a little arithmetic per byte.
 struct Filter {
@@ -144,8 +150,10 @@ void row_pass(benchmark::State& state, bool two_threads)
 void BM_RowPassOneThread(benchmark::State& state) { row_pass(state, false); }
 void BM_RowPassTwoThreads(benchmark::State& state) { row_pass(state, true); }
 // 1500 rows: a short pass, where the 2 ms wait for the worker shows; 6000 rows: a large image.
-BENCHMARK(BM_RowPassOneThread)->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RowPassTwoThreads)->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowPassOneThread)
+    ->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RowPassTwoThreads)
+    ->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 }  // namespace
 

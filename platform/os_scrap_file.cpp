@@ -1,18 +1,13 @@
 // Scrap files over POSIX descriptors: pread/pwrite at 64-bit offsets, directories, locks.
 #include "platform/os_scrap_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 #include "platform/os_error.h"
@@ -87,12 +82,6 @@ bool os_scrap_truncate(int handle, int64_t length)
     return true;
 }
 
-bool os_scrap_delete(const char* path)
-{
-    if (unlink(path) != 0) return fail_errno();
-    return true;
-}
-
 bool os_scrap_make_dir(const char* path)
 {
     if (mkdir(path, 0700) != 0) return fail_errno();
@@ -107,29 +96,11 @@ bool os_scrap_make_dirs(const char* path)
     return true;
 }
 
-bool os_scrap_remove_dir(const char* path)
-{
-    if (rmdir(path) != 0) return fail_errno();
-    return true;
-}
-
 bool os_scrap_remove_tree(const char* path)
 {
     std::error_code code;
     std::filesystem::remove_all(path, code);
     if (code) return fail_code(code);
-    return true;
-}
-
-bool os_scrap_list(const char* path, void (*fn)(const char* name, void* ref), void* ref)
-{
-    DIR* dir = opendir(path);
-    if (!dir) return fail_errno();
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        fn(entry->d_name, ref);
-    }
-    closedir(dir);
     return true;
 }
 
@@ -150,17 +121,4 @@ bool os_scrap_lock_dir(const char* path, int* out_handle)
 void os_scrap_unlock_dir(int handle)
 {
     if (handle >= 0) close(handle);
-}
-
-void os_scrap_default_base(char* out, size_t capacity)
-{
-    if (capacity == 0) return;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && cache[0] == '/')
-        std::snprintf(out, capacity, "%s/quorix", cache);
-    else if (home && home[0] == '/')
-        std::snprintf(out, capacity, "%s/.cache/quorix", home);
-    else
-        std::snprintf(out, capacity, "%s/quorix", std::filesystem::temp_directory_path().c_str());
 }

@@ -1,5 +1,6 @@
-// Scrap files and the scrap directory: positional 64-bit reads and writes, and the few directory
-// operations the per-run scrap directory needs.
+// Scrap files and the scrap directory: positional 64-bit reads and writes, and the directory
+// operations the per-run scrap directory needs beyond os_dir.h: private directories, whole trees
+// and the lock that tells runs of the program apart.
 //
 // Every function that fails records the platform's last error (an errno code) and returns false.
 #pragma once
@@ -17,25 +18,16 @@ bool os_scrap_write_at(int handle, int64_t offset, const void* data, int64_t siz
 bool os_scrap_read_at(int handle, int64_t offset, void* data, int64_t size, int64_t* out_read);
 // Sets the file's length.
 bool os_scrap_truncate(int handle, int64_t length);
-// Deletes the file PATH.
-bool os_scrap_delete(const char* path);
 
 // Creates directory PATH (private to the user); an existing one is an error (EEXIST).
 bool os_scrap_make_dir(const char* path);
 // Creates PATH and any missing parents; existing directories are fine.
 bool os_scrap_make_dirs(const char* path);
-// Removes the empty directory PATH.
-bool os_scrap_remove_dir(const char* path);
-// Removes PATH with everything in it; a symbolic link is removed, never followed.
+// Removes PATH with everything in it, exactly as named (no expansion of any kind); a symbolic link
+// is removed, never followed.
 bool os_scrap_remove_tree(const char* path);
-// Calls FN for the name of every entry of directory PATH except "." and "..".
-bool os_scrap_list(const char* path, void (*fn)(const char* name, void* ref), void* ref);
 
 // Takes an exclusive lock on directory PATH for as long as the handle is open, so that other runs
 // leave it alone. False with EWOULDBLOCK when another process holds it.
 bool os_scrap_lock_dir(const char* path, int* out_handle);
 void os_scrap_unlock_dir(int handle);
-
-// The default scrap base: $XDG_CACHE_HOME/quorix, else $HOME/.cache/quorix, else the system's
-// temporary directory followed by /quorix. Cut to CAPACITY.
-void os_scrap_default_base(char* out, size_t capacity);

@@ -6,6 +6,7 @@
 
 #include "app/image/tempfile.h"
 #include "platform/os_error.h"
+#include "platform/os_file.h"
 #include "platform/os_scrap_file.h"
 #include "toolkit/heap.h"
 
@@ -115,7 +116,7 @@ void close_file()
 {
     if (file_handle < 0) return;
     os_scrap_close(file_handle);
-    os_scrap_delete(file_path);
+    os_file_delete(file_path);
     temp_file_free(file_number);
     file_handle = -1;
     file_number = -1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/os_dir.h"
+#include "platform/os_env.h"
 #include "platform/os_error.h"
 #include "platform/os_scrap_file.h"
 #include "toolkit/report.h"
@@ -30,12 +32,20 @@ const char* application_name()
     return name && name[0] ? name : "Quorix";
 }
 
+// The per-user cache folder's "quorix", else the same under the system's temporary folder.
+void default_base(char* out, size_t capacity)
+{
+    if (os_user_dir(OS_USER_CACHE, "quorix", out, capacity)) return;
+    const char* tmp = os_getenv("TMPDIR");
+    tk_snprintf(capacity, nullptr, out, "%s/quorix", tmp && tmp[0] == '/' ? tmp : "/tmp");
+}
+
 void choose_base()
 {
     if (scrap_path[0])
         tk_strncpy_quiet(base_dir, scrap_path, sizeof base_dir);
     else
-        os_scrap_default_base(base_dir, sizeof base_dir);
+        default_base(base_dir, sizeof base_dir);
     // Drop trailing separators so that the names joined on below have exactly one.
     size_t length = std::strlen(base_dir);
     while (length > 1 && base_dir[length - 1] == '/') base_dir[--length] = '\0';
@@ -54,7 +64,7 @@ bool is_old_run_name(const char* name)
     return true;
 }
 
-void remove_old_run(const char* name, void*)
+void remove_old_run(const char* name)
 {
     if (!is_old_run_name(name)) return;
     char path[path_capacity];
@@ -122,7 +132,7 @@ void remove_empty_directories(int32_t number)
         auto next = taken.upper_bound(directory);
         if (next != taken.end() && *next < directory + directory_span(directory)) return;
         char path[path_capacity];
-        if (!temp_file_path(directory, path, sizeof path)) os_scrap_remove_dir(path);
+        if (!temp_file_path(directory, path, sizeof path)) os_dir_remove(path);
         taken.erase(directory);
     }
 }
@@ -137,7 +147,13 @@ tk_err temp_files_init()
 {
     choose_base();
     // A missing base just means there is nothing to clean up.
-    os_scrap_list(base_dir, remove_old_run, nullptr);
+    char pattern[path_capacity];
+    TK_TRY(tk_snprintf(sizeof pattern, nullptr, pattern, "%s/%s*", base_dir, application_name()));
+    os_find search = nullptr;
+    os_find_data found;
+    for (bool more = os_find_first(pattern, &search, &found); more; more = os_find_next(search, &found))
+        remove_old_run(found.name);
+    os_find_close(search);
     return nullptr;
 }
 

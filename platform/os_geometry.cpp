@@ -9,6 +9,7 @@
 #include "platform/os_app.h"
 #include "platform/os_error.h"
 #include "platform/os_internal.h"
+#include "platform/os_scrollbar_qt.h"
 #include "platform/os_window.h"
 #include "platform/os_window_qt.h"
 
@@ -80,11 +81,25 @@ bool os_set_window_pos(os_hwnd window, os_hwnd insert_after, int32_t x, int32_t 
     os_window* record = os_window_record(window);
     if (!record || !record->frame) return fail(EBADF);
     QWidget* frame = record->frame;
+    QPoint old_position = frame->pos();
+    QSize old_size = frame->size();
     if (!(flags & SWP_NOMOVE)) frame->move(x, y);
     if (!(flags & SWP_NOSIZE)) {
         // The size asked for is the outer one; a top-level window's decoration is not ours to size.
         QSize extra = frame->isWindow() ? frame->frameGeometry().size() - frame->geometry().size() : QSize(0, 0);
         frame->resize(std::max(width - extra.width(), 0), std::max(height - extra.height(), 0));
+    }
+    if (!frame->isVisible()) {
+        // Qt tells a hidden widget of its new geometry only when it is shown; the window hears now.
+        if (frame->size() != old_size && !record->control) {
+            os_window_layout(record);
+            os_window_sync_backing(record);
+            QSize client = record->client ? record->client->size() : frame->size();
+            os_send_message(window, WM_SIZE, SIZE_RESTORED, os_make_lparam(client.width(), client.height()));
+        }
+        if (os_is_window(window) && frame->pos() != old_position)
+            os_send_message(window, WM_MOVE, 0, os_make_lparam(frame->pos().x(), frame->pos().y()));
+        if (!os_is_window(window)) return true;
     }
     if (!(flags & SWP_NOZORDER)) {
         intptr_t place = reinterpret_cast<intptr_t>(insert_after);

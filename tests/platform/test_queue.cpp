@@ -182,3 +182,34 @@ TEST_F(QueueTest, CaptureChangesAreTold)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, AHiddenWindowHearsOfItsNewSizeAtOnce)
+{
+    static std::vector<std::string> sizes;
+    sizes.clear();
+    os_window_class cls{"SizeTestClass", 0,
+                        [](os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam) -> os_lresult {
+                            if (message == WM_SIZE)
+                                sizes.push_back(std::to_string(os_low_word(static_cast<uintptr_t>(lparam))) + "x" +
+                                                std::to_string(os_high_word(static_cast<uintptr_t>(lparam))));
+                            return os_def_window_proc(window, message, wparam, lparam);
+                        },
+                        0, nullptr, 0, 0};
+    os_window_class existing;
+    if (!os_get_class_info(cls.name, &existing)) os_register_class(&cls);
+    os_hwnd window = os_create_window(0, cls.name, "", WS_OVERLAPPED, 0, 0, 40, 30, nullptr, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(os_set_window_pos(window, nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER));
+    os_rect client;
+    os_get_client_rect(window, &client);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 90);
+    EXPECT_EQ(sizes, std::vector<std::string>{"120x90"});
+    uint32_t rgb;
+    EXPECT_TRUE(os_window_pixel(window, 119, 89, &rgb));  // the backing image has the new size
+    os_destroy_window(window);
+}
+
+}  // namespace

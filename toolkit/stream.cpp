@@ -183,6 +183,11 @@ tk_err tk_stream_getc(tk_stream* stream, int* out_byte)
 tk_err tk_stream_putc(tk_stream* stream, int byte)
 {
     char c = static_cast<char>(byte);
+    // The common case, a byte that fits the buffer's window, without the block machinery.
+    if (!has(stream, TK_STREAM_MEMORY_ONLY) && can_store(stream)) {
+        store(stream, &c, 1);
+        return nullptr;
+    }
     return tk_stream_write_all(stream, &c, 1);
 }
 

@@ -12,6 +12,7 @@ libsane-dev sane-utils
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb x11-utils xdotool xclip imagemagick netpbm libtiff-tools
 python3 python3-pil hyperfine fonts-dejavu-core
+desktop-file-utils shared-mime-info
 "
 
 missing=""

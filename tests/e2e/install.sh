@@ -3,8 +3,8 @@
 # changes kept across a reinstall, and `cmake --install` running the same step.
 # Usage: install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-source=$2
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
 [ -x "$build/qxinstall" ] || { echo "qxinstall not built"; exit 77; }
 
 mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
@@ -48,6 +48,19 @@ while IFS= read -r line; do
     esac
 done <"$log"
 
+# The menu entry runs the program beside qxinstall, and the RISC OS types reach the desktop.
+desktop=$XDG_DATA_HOME/applications/quorix.desktop
+grep -qxF "Exec=\"$build/quorix\" %f" "$desktop" || fail "menu entry: $(grep Exec "$desktop")"
+grep -qxF "file:$desktop" "$log" || fail "log lacks the menu entry"
+grep -qxF "file:$XDG_DATA_HOME/mime/packages/quorix.xml" "$log" || fail "log lacks the types"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "menu entry not valid"
+fi
+if command -v update-mime-database >/dev/null; then
+    grep -qF ':image/x-riscos-sprite:*,ff9' "$XDG_DATA_HOME/mime/globs2" || fail "sprite type not known to the desktop"
+    grep -qF ':image/png:*,b60' "$XDG_DATA_HOME/mime/globs2" || fail "PNG suffix not known to the desktop"
+fi
+
 # A reinstall keeps what the user changed, updates what they did not, and drops what no longer ships.
 printf 'MaxMemory 128\n' >"$target/config.txt"
 printf '13 2 2 8 0\n' >"$work/src/modes.txt"
@@ -64,6 +77,18 @@ rm -rf "$target" "$QUORIX_REGISTRY"
 grep -qxF "@=\"$target\"" "$QUORIX_REGISTRY" || fail "registry without data files"
 [ -f "$target/install.log" ] || fail "no log without data files"
 "$build/qxinstall" --bogus >/dev/null 2>&1 && fail "bad option accepted"
+
+# Programs in a folder whose name needs quoting in the menu entry.
+odd="$work/odd dir \$x \"q\" \\b"
+mkdir -p "$odd"
+printf '#!/bin/sh\n' >"$odd/quorix"
+chmod +x "$odd/quorix"
+"$build/qxinstall" --quiet --bin "$odd" "$work/nothing" || fail "install with an odd program folder"
+grep -qxF "file:$odd/quorix" "$target/install.log" || fail "odd program not in the log"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "menu entry for the odd folder not valid: $(grep Exec "$desktop")"
+fi
+grep -qxF 'Exec="'"$work"'/odd dir \\$x \\"q\\" \\\\b/quorix" %f' "$desktop" || fail "odd Exec: $(grep Exec "$desktop")"
 
 # cmake --install runs the same step for the programs and data it installs.
 if [ -x "$build/quorix" ]; then

@@ -26,7 +26,14 @@ struct InstallRecord {
 // is removed when unchanged. The checksums that make this possible are kept in the target folder.
 tk_err install_data_files(const InstallPlan& plan, InstallRecord* record);
 
-// Writes LINES to PATH through a temporary file renamed over it, so a crash leaves either the old
+// The menu entry that runs PROGRAM on images, and the desktop types of the RISC OS files, in the
+// user's data folder above the installation directory. Skipped when PROGRAM is empty.
+tk_err install_desktop_files(const InstallPlan& plan, const std::string& program, InstallRecord* record);
+
+// Creates FOLDER and the folders above it that are missing.
+tk_err install_make_folders(const std::string& folder);
+
+// Writes TEXT to PATH through a temporary file renamed over it, so a crash leaves either the old
 // file or the new one.
 tk_err install_write_text(const std::string& path, const std::string& text);
 

@@ -117,16 +117,6 @@ std::string format_sums(const Sums& sums)
     return text;
 }
 
-// Creates FOLDER and the folders above it that are missing.
-tk_err make_folders(const std::string& folder)
-{
-    os_file_info info;
-    if (exists(folder, &info)) return nullptr;
-    size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0) TK_TRY(make_folders(folder.substr(0, slash)));
-    return tk_sys_create_directory(folder.c_str());
-}
-
 // Adds the folders between TARGET and the file RELATIVE to FOLDERS.
 void add_folders(const std::string& target, const std::string& relative, std::set<std::string>* folders)
 {
@@ -135,6 +125,15 @@ void add_folders(const std::string& target, const std::string& relative, std::se
 }
 
 }  // namespace
+
+tk_err install_make_folders(const std::string& folder)
+{
+    os_file_info info;
+    if (exists(folder, &info)) return nullptr;
+    size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0) TK_TRY(install_make_folders(folder.substr(0, slash)));
+    return tk_sys_create_directory(folder.c_str());
+}
 
 void install_say(const InstallPlan& plan, const std::string& line)
 {
@@ -165,7 +164,7 @@ tk_err install_write_text(const std::string& path, const std::string& text)
 
 tk_err install_data_files(const InstallPlan& plan, InstallRecord* record)
 {
-    TK_TRY(make_folders(plan.target));
+    TK_TRY(install_make_folders(plan.target));
     std::vector<std::string> shipped;
     os_file_info info;
     if (!plan.source.empty() && exists(plan.source, &info) && (info.attributes & OS_ATTR_DIRECTORY))
@@ -186,7 +185,7 @@ tk_err install_data_files(const InstallPlan& plan, InstallRecord* record)
         TK_TRY(read_whole(from, &data));
         uint64_t shipped_sum = checksum(data);
         add_folders(plan.target, relative, &folders);
-        TK_TRY(make_folders(to.substr(0, to.rfind('/'))));
+        TK_TRY(install_make_folders(to.substr(0, to.rfind('/'))));
         record->files.push_back(to);
 
         std::string current;

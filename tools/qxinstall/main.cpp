@@ -6,6 +6,7 @@
 // the user's data folder ($XDG_DATA_HOME/quorix), records that folder as the installation
 // directory in the registry, and writes the install log (install.log in that folder) that the
 // uninstaller reads. With --bin, the programs in DIR are part of the installation and listed too.
+// A menu entry for the program and the desktop types of the RISC OS files are installed beside.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,14 +45,22 @@ int print_box(const char* title, const char* text, unsigned)
     return OS_IDOK;
 }
 
-std::string default_data_source()
+// The folder this program is in ("" when the system cannot tell).
+std::string own_folder()
 {
     char self[4096];
     if (!os_executable_path(self, sizeof self)) return {};
     std::string path = self;
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return path.substr(0, slash) + "/../share/quorix";
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The program the desktop runs: the installed one, else the one beside this program.
+std::string program_path(const InstallPlan& plan)
+{
+    std::string path = (plan.bin.empty() ? own_folder() : plan.bin) + "/quorix";
+    os_file_info info;
+    return os_file_stat(path.c_str(), &info) ? path : std::string();
 }
 
 tk_err write_registry(const InstallPlan& plan, InstallRecord* record)
@@ -92,7 +101,10 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (!source_given) plan.source = default_data_source();
+    if (!source_given) {
+        std::string folder = own_folder();
+        if (!folder.empty()) plan.source = folder + "/../share/quorix";
+    }
 
     os_set_message_box_hook(print_box);
     tk_register_toolkit_errors();
@@ -105,6 +117,7 @@ int main(int argc, char** argv)
     InstallRecord record;
     if (tk_err err = install_data_files(plan, &record)) return fail(err);
     if (tk_err err = write_registry(plan, &record)) return fail(err);
+    if (tk_err err = install_desktop_files(plan, program_path(plan), &record)) return fail(err);
     if (!plan.bin.empty()) {
         for (const char* program : programs) {
             std::string path = plan.bin + "/" + program;

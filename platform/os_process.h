@@ -1,0 +1,7 @@
+// Running another program and waiting for it.
+#pragma once
+
+// Runs the program ARGV[0] (looked up in PATH when it has no "/") with the arguments ARGV (ended
+// by null), its output discarded, and waits for it. Returns its exit status, or -1 (last error
+// set) when it could not be started or did not exit normally.
+int os_run_program(const char* const* argv);

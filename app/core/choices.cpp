@@ -1,0 +1,117 @@
+// The main choices: the MAIN section of the configuration file, and reading the file at start-up.
+#include "app/core/choices.h"
+
+#include "app/core/appmsg.h"
+#include "app/core/config.h"
+#include "app/core/longproc.h"
+#include "app/image/image.h"
+#include "app/image/memory.h"
+#include "app/image/tempfile.h"
+#include "toolkit/poll.h"
+#include "toolkit/system.h"
+
+namespace {
+
+constexpr Choices default_choices()
+{
+    Choices defaults{};
+    defaults.max_memory = 134217728;
+    defaults.default_width = 595276;  // A4
+    defaults.default_height = 841890;
+    defaults.default_x_res = 90;
+    defaults.default_y_res = 90;
+    defaults.default_units = UNITS_PX;
+    defaults.filter = FILTER_NEAREST;
+    defaults.long_process = LP_HOURGLASS;
+    defaults.chunk_size = 32768;
+    defaults.tools_x = -150;
+    defaults.info_y = 200;
+    return defaults;
+}
+
+const CfgEnum units_names[] = {{"px", UNITS_PX}, {"mm", UNITS_MM}, {"in", UNITS_IN}, {"pt", UNITS_PT}, {nullptr, 0}};
+const CfgEnum filter_names[] = {{"Nearest", FILTER_NEAREST},
+                                {"Linear", FILTER_LINEAR},
+                                {"Cubic", FILTER_CUBIC},
+                                {"Lanczos", FILTER_LANCZOS},
+                                {nullptr, 0}};
+const CfgEnum long_process_names[] = {
+    {"Hourglass", LP_HOURGLASS}, {"Fast", LP_FAST}, {"Multitask", LP_MULTITASK}, {nullptr, 0}};
+
+const CfgKey main_keys[] = {
+    cfg_int("MaxMemory", &choices.max_memory),
+    cfg_int("DefaultRulers", &choices.default_rulers),
+    cfg_int("DefaultInfo", &choices.default_info),
+    cfg_int("DefaultPrint", &choices.default_print),
+    cfg_int("DefaultTools", &choices.default_tools),
+    cfg_int("DefaultDither", &choices.default_dither),
+    cfg_int("DefaultWidth", &choices.default_width),
+    cfg_int("DefaultHeight", &choices.default_height),
+    cfg_int("DefaultXRes", &choices.default_x_res),
+    cfg_int("DefaultYRes", &choices.default_y_res),
+    cfg_enum("DefaultUnits", &choices.default_units, units_names),
+    cfg_enum("Filter", &choices.filter, filter_names),
+    cfg_int("RedWeight", &choices.red_weight),
+    cfg_int("GreenWeight", &choices.green_weight),
+    cfg_int("BlueWeight", &choices.blue_weight),
+    cfg_enum("LongProcess", &choices.long_process, long_process_names),
+    cfg_int("LongBeep", &choices.long_beep),
+    cfg_int("FSISimple", &choices.fsi_simple),
+    cfg_int("FSIZigZag", &choices.fsi_zigzag),
+    cfg_int("UndoSteps", &choices.undo_steps),
+    cfg_int("Overhead", &choices.overhead),
+    cfg_int("ChunkSize", &choices.chunk_size),
+    cfg_int("PollCount", &choices.poll_count),
+    cfg_string("ScrapPath", choices.scrap_path, CHOICES_PATH_SIZE),
+    cfg_int("WindowX0", &choices.window_x0),
+    cfg_int("WindowX1", &choices.window_x1),
+    cfg_int("WindowY0", &choices.window_y0),
+    cfg_int("WindowY1", &choices.window_y1),
+    cfg_int("ToolsX", &choices.tools_x),
+    cfg_int("ToolsY", &choices.tools_y),
+    cfg_int("InfoX", &choices.info_x),
+    cfg_int("InfoY", &choices.info_y),
+    cfg_end(),
+};
+
+CfgSection main_section = {"MAIN", nullptr, nullptr};
+
+// Machine memory for the limit: the larger of the physical memory and the commit limit.
+int64_t machine_memory()
+{
+    uint64_t virtual_total = 0, physical = 0, page_file = 0;
+    tk_memory_status(&virtual_total, &physical, &page_file);
+    uint64_t larger = physical > page_file ? physical : page_file;
+    return larger > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(larger);
+}
+
+}  // namespace
+
+Choices choices = default_choices();
+
+void choices_set_defaults() { choices = default_choices(); }
+
+void choices_register() { cfg_register(main_keys, &main_section); }
+
+tk_err choices_apply()
+{
+    image_set_chunk_size(choices.chunk_size);
+    mem_set_overhead(choices.overhead);
+    lp_set_style(choices.long_process);
+    lp_set_beep(choices.long_beep != 0);
+    return temp_set_scrap_path(choices.scrap_path);
+}
+
+tk_err choices_init_from(const char* path)
+{
+    choices_register();
+    TK_TRY(cfg_read(path));
+    TK_TRY(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0));
+    TK_TRY(choices_apply());
+    mem_set_max_memory(choices.max_memory);
+    TK_TRY(mem_limit_from_choices_with(machine_memory()));
+    choices.max_memory = mem_max_memory();
+    return nullptr;
+}
+
+tk_err choices_init() { return choices_init_from(CHOICES_FILE); }

@@ -4,7 +4,9 @@
 #include "app/core/initialisers.h"
 
 #include "app/core/appmsg.h"
+#include "app/core/choices.h"
 #include "app/core/core_tables.h"
+#include "app/core/document.h"
 #include "app/core/quit.h"
 #include "app/formats/filetypes.h"
 #include "app/image/memory.h"
@@ -30,6 +32,8 @@ tk_err init_core_quit() { return tk_register_message(0, app_quit_handler); }
 // DIB, EPS, PNG, ICO with CUR), the file-type list of the file dialogs, TWAIN, the clipboard owner
 // window and the snapper's configuration table, in that order.
 const app_initialiser chain[] = {
+    // The documents' APPMSG_FRAME_CHANGED handler (modified flag, titles) until the views take it.
+    {"documents", doc_init},
     {nullptr, nullptr},
 };
 tk_err init_chain() { return app_run_initialisers(chain); }
@@ -61,6 +65,7 @@ const app_initialiser app_initialisers[] = {
     // 6: colour chooser; 7: colour balance; 8: resize; 9: colour management
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the
     //     memory limit)
+    {"choices", choices_init},
     {"scrap", init_scrap},
     // 12: DDE server window; 13: user filters; 14: palettes; 15: choices' view-closing handler;
     // 16: snapper

@@ -4,6 +4,3 @@
 tk_err startup_open_file(const char*) { return nullptr; }
 tk_err startup_new_document() { return nullptr; }
 tk_err startup_page_setup_defaults() { return nullptr; }
-int startup_document_count() { return 0; }
-int startup_modified_count() { return 0; }
-bool startup_confirm_discard(int) { return true; }

@@ -3,6 +3,7 @@
 # with status 0 when the session asks it to quit (SIGTERM), leaving no scrap directory behind.
 set -u
 BUILD=$1
+SOURCE=${2:-$(dirname "$0")/../..}
 . "$(dirname "$0")/xvfb_common.bash"
 
 [ -x "$BUILD/quorix" ] || { echo "quorix not built"; exit 1; }
@@ -12,6 +13,9 @@ trap 'stop_xvfb; rm -rf "$WORK"' EXIT
 export XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
 export QUORIX_REGISTRY="$WORK/registry" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Start-up reads the installed configuration file.
+[ -x "$BUILD/qxinstall" ] || { echo "qxinstall not built"; exit 1; }
+"$BUILD/qxinstall" --quiet "$SOURCE/resources/data" || { echo "install failed"; exit 1; }
 
 "$BUILD/quorix" >"$WORK/out.txt" 2>&1 &
 PID=$!

@@ -1,6 +1,7 @@
 // Start-up and quitting of the whole program: the initialiser chain, the command line, the quit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "toolkit/event.h"
 #include "toolkit/handlers.h"
 #include "toolkit/poll.h"
+#include "toolkit/reg_paths.h"
 #include "toolkit/templates.h"
 
 namespace {
@@ -59,6 +61,11 @@ protected:
         exits.clear();
         events.clear();
         previous_ = os_set_exit_hook([](int status) { exits.push_back(status); });
+        // An installation holding the shipped configuration file, which start-up reads.
+        install_dir = qx_test::temp_dir();
+        qx_test::write_file(install_dir + "/config.txt",
+                            qx_test::read_file(std::string(QX_SOURCE_DIR) + "/resources/data/config.txt"));
+        ASSERT_EQ(tk_reg_write_path("HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\", install_dir.c_str()), nullptr);
     }
     void TearDown() override
     {
@@ -80,6 +87,8 @@ protected:
         args.insert(args.begin(), "quorix");
         return app_main_with(static_cast<int>(args.size()), const_cast<char**>(args.data()), table.data());
     }
+
+    std::string install_dir;
 
 private:
     os_exit_hook previous_ = nullptr;
@@ -106,6 +115,18 @@ TEST_F(StartupTest, AFailingInitialiserShowsItsErrorOnceAndEndsTheProgram)
     EXPECT_EQ(boxes.boxes()[0].title, "Quorix");
     // Shutdown ran (the quitting broadcast), the rest of the chain and the loop did not.
     EXPECT_EQ(events, (std::vector<std::string>{"fail", "tkmsg 4"}));
+}
+
+TEST_F(StartupTest, AConfigurationFileThatCannotBeReadEndsStartUp)
+{
+    std::remove((install_dir + "/config.txt").c_str());
+    qx_test::MessageBoxRecorder boxes;
+    EXPECT_EQ(run({}, with({{"watch", init_watch}})), 0);
+    EXPECT_EQ(exits, std::vector<int>{0});
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("(CreateFile) (2) (" + install_dir + "/config.txt)"), std::string::npos)
+        << boxes.boxes()[0].text;
+    EXPECT_TRUE(events.empty()) << "the chain stops before the later initialisers";
 }
 
 TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)

@@ -8,7 +8,6 @@
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "toolkit/poll.h"
-#include "toolkit/system.h"
 
 namespace {
 
@@ -76,15 +75,6 @@ const CfgKey main_keys[] = {
 
 CfgSection main_section = {"MAIN", nullptr, nullptr};
 
-// Machine memory for the limit: the larger of the physical memory and the commit limit.
-int64_t machine_memory()
-{
-    uint64_t virtual_total = 0, physical = 0, page_file = 0;
-    tk_memory_status(&virtual_total, &physical, &page_file);
-    uint64_t larger = physical > page_file ? physical : page_file;
-    return larger > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(larger);
-}
-
 }  // namespace
 
 Choices choices = default_choices();
@@ -109,7 +99,7 @@ tk_err choices_init_from(const char* path)
     TK_TRY(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0));
     TK_TRY(choices_apply());
     mem_set_max_memory(choices.max_memory);
-    TK_TRY(mem_limit_from_choices_with(machine_memory()));
+    TK_TRY(mem_limit_from_choices());
     choices.max_memory = mem_max_memory();
     return nullptr;
 }

@@ -35,6 +35,8 @@ void tk_memsrc_clear() { source = {}; }
 
 bool tk_memsrc_active() { return source.start != nullptr; }
 
+size_t tk_memsrc_length() { return source.start ? static_cast<size_t>(source.end - source.start) : 0; }
+
 size_t tk_memsrc_read(int64_t position, void* out, size_t length)
 {
     if (!source.start || position < 0) return 0;

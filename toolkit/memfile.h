@@ -11,6 +11,8 @@
 void tk_memsrc_set(const void* address, size_t length);
 void tk_memsrc_clear();
 bool tk_memsrc_active();
+// The source's length in bytes (0 when none is set).
+size_t tk_memsrc_length();
 
 // Sets the sink's destination: when a stream written to the sink closes, the sink's block and the
 // length written are stored in *BLOCK and *SIZE. The block stays the sink's until tk_memsink_free.

@@ -347,3 +347,19 @@ tk_err tk_stream_tell(tk_stream* stream, int64_t* out_position)
     *out_position = stream->position;
     return nullptr;
 }
+
+tk_err tk_stream_length(tk_stream* stream, int64_t* out_length)
+{
+    int64_t length = 0;
+    if (has(stream, TK_STREAM_MEMORY_ONLY)) {
+        length = stream->valid;
+    } else if (has(stream, TK_STREAM_MEMORY)) {
+        length = mode_of(stream) == 'r' ? static_cast<int64_t>(tk_memsrc_length()) : 0;
+    } else {
+        // Every transfer places the file pointer itself, so moving it to the end here is harmless.
+        TK_TRY(tk_sys_set_file_pointer(stream->file, 0, 2, &length));
+    }
+    if (has(stream, TK_STREAM_DIRTY)) length = std::max(length, stream->start + stream->valid);
+    *out_length = length;
+    return nullptr;
+}

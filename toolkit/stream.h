@@ -62,3 +62,6 @@ tk_err tk_stream_write_half(tk_stream* stream, uint32_t value);
 tk_err tk_stream_seek(tk_stream* stream, int64_t position);
 tk_err tk_stream_seek_by(tk_stream* stream, int64_t offset);
 tk_err tk_stream_tell(tk_stream* stream, int64_t* out_position);
+// The length of the data: the file's length (bytes still in a dirty buffer included), the memory
+// source's, or what a memory-only stream holds. Readers check sizes stated in headers against it.
+tk_err tk_stream_length(tk_stream* stream, int64_t* out_length);

@@ -1,0 +1,25 @@
+// Windows and OS/2 bitmaps: BMP files and header-less DIBs.
+#pragma once
+#include <cstdint>
+
+#include "app/formats/info.h"
+#include "app/image/image.h"
+#include "toolkit/error.h"
+#include "toolkit/stream.h"
+
+// The configuration of the BMP format (section "BMP").
+struct BmpSettings {
+    int32_t os2;            // OS/2: write the 12-byte OS/2 header
+    int32_t default_x_res;  // DefaultXRes: dpi for files that state none
+    int32_t default_y_res;  // DefaultYRes
+};
+extern BmpSettings bmp_settings;
+
+// Reads the bitmap at the start of STREAM (FILE_LENGTH bytes): with FILE_HEADER a BMP file, else a
+// DIB (the same data without the 14-byte file header). Gives a new frame state and the information
+// text. Sizes and offsets the file cannot hold give error 283 before anything is allocated.
+tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameState** out_state, InfoText* out_info);
+
+// Writes IMAGE as a bitmap, with the file header when FILE_HEADER is set. 2-bit images are
+// written at 4 bits.
+tk_err bmp_write(tk_stream* stream, Image* image, bool file_header);

@@ -1,0 +1,157 @@
+// Windows and OS/2 bitmaps: the writer.
+#include <cstring>
+#include <vector>
+
+#include "app/core/longproc.h"
+#include "app/formats/bmp.h"
+#include "app/formats/codec.h"
+#include "app/formats/profile.h"
+
+namespace {
+
+constexpr uint32_t colour_space_mbed = 0x4D424544;
+constexpr uint32_t intent_picture = 4;
+
+void put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+uint32_t pixels_per_metre(int32_t dpi) { return static_cast<uint32_t>(int64_t{dpi} * 10000 / 254); }
+
+// Fills OUT (the stored row) from the image row IN.
+void convert_row(const Image* image, const uint8_t* in, uint8_t* out, size_t out_bytes)
+{
+    int32_t width = image->width;
+    switch (image->bits_per_pixel) {
+    case 1: case 4: {
+        int bits = image->bits_per_pixel;
+        int per_byte = 8 / bits;
+        uint32_t mask = (1u << bits) - 1;
+        size_t bytes = static_cast<size_t>((int64_t{width} * bits + 7) / 8);
+        for (size_t i = 0; i < bytes; ++i) {
+            uint32_t value = 0;
+            for (int p = 0; p < per_byte; ++p) value |= ((in[i] >> (bits * p)) & mask) << (8 - bits * (p + 1));
+            out[i] = static_cast<uint8_t>(value);
+        }
+        break;
+    }
+    case 2:  // widened to 4 bits, first pixel in the high nibble
+        std::memset(out, 0, out_bytes);
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t value = (in[x / 4] >> ((x % 4) * 2)) & 3;
+            out[x / 2] = static_cast<uint8_t>(out[x / 2] | value << (x % 2 ? 0 : 4));
+        }
+        break;
+    case 16:
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = in[x * 2] | (in[x * 2 + 1] << 8);
+            uint32_t swapped = (pixel & 0x03E0) | (pixel & 0x1F) << 10 | (pixel >> 10 & 0x1F);
+            out[x * 2] = static_cast<uint8_t>(swapped);
+            out[x * 2 + 1] = static_cast<uint8_t>(swapped >> 8);
+        }
+        break;
+    case 24:
+        for (int32_t x = 0; x < width; ++x) {
+            out[x * 3] = in[x * 3 + 2];
+            out[x * 3 + 1] = in[x * 3 + 1];
+            out[x * 3 + 2] = in[x * 3];
+        }
+        break;
+    case 32:
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = in + static_cast<size_t>(x) * 4;
+            uint8_t* stored = out + static_cast<size_t>(x) * 4;
+            stored[0] = pixel[2];
+            stored[1] = pixel[1];
+            stored[2] = pixel[0];
+            stored[3] = 0;
+        }
+        break;
+    default:  // 8 bits as they are
+        std::memcpy(out, in, static_cast<size_t>(width));
+        break;
+    }
+}
+
+}  // namespace
+
+tk_err bmp_write(tk_stream* stream, Image* image, bool file_header)
+{
+    int32_t depth = image->bits_per_pixel == 2 ? 4 : image->bits_per_pixel;
+    if (depth > 32) return tk_make_error(FMT_ERR_BAD_BITS);
+    bool os2 = bmp_settings.os2 != 0;
+    if (os2 && (image->width > 0xFFFF || image->height > 0xFFFF))
+        return tk_make_error_text(0, "Image is too large for an OS/2 bitmap.");
+    const void* profile = nullptr;
+    size_t profile_size = 0;
+    if (!os2 && !fmt_profile_bytes(image, &profile, &profile_size)) profile_size = 0;
+    int64_t header_size = os2 ? 12 : profile_size ? 124 : 40;
+    int64_t palette_entries = depth <= 8 ? int64_t{1} << depth : 0;
+    int64_t palette_bytes = palette_entries * (os2 ? 3 : 4);
+    int64_t row_bytes = (int64_t{image->width} * depth + 31) / 32 * 4;
+    int64_t data_offset = (file_header ? 14 : 0) + header_size + palette_bytes + static_cast<int64_t>(profile_size);
+    int64_t file_size = data_offset + row_bytes * image->height;
+    if (file_size > UINT32_MAX) return tk_make_error_text(0, "Image is too large for a bitmap file.");
+
+    std::vector<uint8_t> head;
+    if (file_header) {
+        head.push_back('B');
+        head.push_back('M');
+        put32(head, static_cast<uint32_t>(file_size));
+        put32(head, 0);
+        put32(head, static_cast<uint32_t>(data_offset));
+    }
+    put32(head, static_cast<uint32_t>(header_size));
+    if (os2) {
+        put16(head, static_cast<uint32_t>(image->width));
+        put16(head, static_cast<uint32_t>(image->height));
+        put16(head, 1);
+        put16(head, static_cast<uint32_t>(depth));
+    } else {
+        put32(head, static_cast<uint32_t>(image->width));
+        put32(head, static_cast<uint32_t>(image->height));
+        put16(head, 1);
+        put16(head, static_cast<uint32_t>(depth));
+        put32(head, 0);  // no compression
+        put32(head, 0);  // image size
+        put32(head, pixels_per_metre(image->x_res));
+        put32(head, pixels_per_metre(image->y_res));
+        put32(head, 0);  // colours used
+        put32(head, 0);  // colours important
+        if (header_size == 124) {
+            for (int i = 0; i < 4; ++i) put32(head, 0);  // masks
+            put32(head, colour_space_mbed);
+            for (int i = 0; i < 12; ++i) put32(head, 0);  // end points and gammas
+            put32(head, intent_picture);
+            put32(head, static_cast<uint32_t>(header_size + palette_bytes));
+            put32(head, static_cast<uint32_t>(profile_size));
+            put32(head, 0);
+        }
+    }
+    for (int64_t i = 0; i < palette_entries; ++i) {
+        uint32_t colour = i < image->palette_size ? image->palette[i] : 0;
+        head.push_back(static_cast<uint8_t>(colour >> 24));
+        head.push_back(static_cast<uint8_t>(colour >> 16));
+        head.push_back(static_cast<uint8_t>(colour >> 8));
+        if (!os2) head.push_back(0);
+    }
+    TK_TRY(tk_stream_write_all(stream, head.data(), head.size()));
+    if (profile_size) TK_TRY(tk_stream_write_all(stream, profile, profile_size));
+
+    std::vector<uint8_t> stored(static_cast<size_t>(row_bytes), 0);
+    for (int32_t y = image->height - 1; y >= 0; --y) {
+        const uint8_t* row = nullptr;
+        TK_TRY(image_row_read(image, y, &row));
+        convert_row(image, row, stored.data(), stored.size());
+        TK_TRY(tk_stream_write_all(stream, stored.data(), stored.size()));
+        lp_progress(image->height - y, image->height);
+    }
+    return nullptr;
+}

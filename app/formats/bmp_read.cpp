@@ -168,7 +168,8 @@ void describe(const BmpInfo& info, const char* profile_description, InfoText* ou
 
 int32_t dpi_of(int64_t pixels_per_metre, int32_t fallback)
 {
-    int64_t dpi = pixels_per_metre * 254 / 10000;
+    // Rounded, so that a resolution written by bmp_write reads back unchanged.
+    int64_t dpi = (pixels_per_metre * 254 + 5000) / 10000;
     return pixels_per_metre > 0 && dpi >= 1 && dpi <= INT32_MAX ? static_cast<int32_t>(dpi) : fallback;
 }
 
@@ -378,6 +379,18 @@ void choose_fields(const BmpInfo& info, Field fields[3])
     for (int i = 0; i < 3; ++i) fields[i] = field_of(masks[i]);
 }
 
+// Run-length data may leave rows out, so a tiny file can state a huge picture; a picture much larger
+// than its data could ever describe is taken as damage rather than allocated.
+tk_err check_runs(int64_t data_offset, int64_t file_length, const BmpInfo& info)
+{
+    constexpr int64_t always_allowed = int64_t{1} << 26;  // pixels
+    constexpr int64_t pixels_per_byte = 1024;
+    TK_TRY(fmt_check_within(data_offset, 2, file_length));
+    int64_t pixels = int64_t{info.width} * info.height;
+    if (pixels > always_allowed && pixels / pixels_per_byte > file_length - data_offset) return fmt_corrupt();
+    return nullptr;
+}
+
 }  // namespace
 
 tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameState** out_state, InfoText* out_info)
@@ -390,7 +403,7 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
     if (info.compression == BI_RGB || info.compression == BI_BITFIELDS)
         TK_TRY(fmt_check_within(data_offset, row_bytes * info.height, file_length));
     else
-        TK_TRY(fmt_check_within(data_offset, 2, file_length));
+        TK_TRY(check_runs(data_offset, file_length, info));
 
     // The embedded profile, when the header says there is one.
     int64_t header_start = file_header ? 14 : 0;

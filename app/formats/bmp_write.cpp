@@ -23,7 +23,8 @@ void put32(std::vector<uint8_t>& out, uint32_t value)
     put16(out, value >> 16);
 }
 
-uint32_t pixels_per_metre(int32_t dpi) { return static_cast<uint32_t>(int64_t{dpi} * 10000 / 254); }
+// Rounded: 72 dpi is the usual 2835 pixels per metre.
+uint32_t pixels_per_metre(int32_t dpi) { return static_cast<uint32_t>((int64_t{dpi} * 10000 + 127) / 254); }
 
 // Fills OUT (the stored row) from the image row IN.
 void convert_row(const Image* image, const uint8_t* in, uint8_t* out, size_t out_bytes)

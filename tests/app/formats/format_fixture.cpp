@@ -123,6 +123,38 @@ bool png_read(const std::string& path, Picture* out)
     return ok;
 }
 
+bool png_write_rgb(const std::string& path, const Picture& picture)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(picture.width);
+    png.height = static_cast<png_uint_32>(picture.height);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (const Rgba& pixel : picture.pixels) rgb.insert(rgb.end(), {pixel.r, pixel.g, pixel.b});
+    return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool png_write_indexed(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
+                       const std::vector<uint8_t>& indexes)
+{
+    std::vector<uint8_t> colours;
+    for (uint32_t colour : palette) {
+        colours.push_back(static_cast<uint8_t>(colour >> 16));
+        colours.push_back(static_cast<uint8_t>(colour >> 8));
+        colours.push_back(static_cast<uint8_t>(colour));
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = static_cast<png_uint_32>(palette.size());
+    return png_image_write_to_file(&png, path.c_str(), 0, indexes.data(), 0, colours.data()) != 0;
+}
+
 int run_command(const std::string& command, std::string* out_stdout)
 {
     FILE* pipe = popen(command.c_str(), "r");

@@ -65,6 +65,12 @@ std::vector<int> indexes_of(Image* image);
 
 // Reads a PNG as RGBA; false when it cannot be read.
 bool png_read(const std::string& path, Picture* out);
+// Writes PICTURE as an RGB PNG, or WIDTH x HEIGHT palette INDEXES with PALETTE (0xRRGGBB) as an
+// indexed PNG; false on failure.
+bool png_write_rgb(const std::string& path, const Picture& picture);
+bool png_write_indexed(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
+                       const std::vector<uint8_t>& indexes);
+
 // Decodes PATH with ImageMagick (to 8-bit RGB, alpha ignored); false when ImageMagick is missing
 // or fails.
 bool imagemagick_read(const std::string& path, Picture* out);

@@ -32,6 +32,11 @@ tk_err tk_sys_delete_file(const char* path)
     return os_file_delete(path) ? nullptr : failed_on("DeleteFile", path);
 }
 
+tk_err tk_sys_move_file(const char* from, const char* to)
+{
+    return os_file_rename(from, to) ? nullptr : failed_on("MoveFileEx", to);
+}
+
 tk_err tk_sys_remove_directory(const char* path)
 {
     return os_dir_remove(path) ? nullptr : failed_on("Remove Directory", path);

@@ -10,6 +10,8 @@
 #include "toolkit/error.h"
 
 tk_err tk_sys_delete_file(const char* path);       // "DeleteFile"
+// "MoveFileEx": renames FROM to TO, replacing a file TO in one step; the detail is TO.
+tk_err tk_sys_move_file(const char* from, const char* to);
 tk_err tk_sys_remove_directory(const char* path);  // "Remove Directory"
 tk_err tk_sys_create_directory(const char* path);  // "Create Directory"
 // "GetFileAttributes": what stat tells about PATH.

@@ -13,6 +13,7 @@ struct BmpSettings {
     int32_t default_x_res;  // DefaultXRes: dpi for files that state none
     int32_t default_y_res;  // DefaultYRes
 };
+constexpr BmpSettings BMP_DEFAULTS = {0, 90, 45};
 extern BmpSettings bmp_settings;
 
 // Reads the bitmap at the start of STREAM (FILE_LENGTH bytes): with FILE_HEADER a BMP file, else a
@@ -23,3 +24,7 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
 // Writes IMAGE as a bitmap, with the file header when FILE_HEADER is set. 2-bit images are
 // written at 4 bits.
 tk_err bmp_write(tk_stream* stream, Image* image, bool file_header);
+
+// Start-up: registers the BMP and DIB formats, the BMP configuration section and its choices
+// handler.
+tk_err bmp_init();

@@ -8,7 +8,7 @@
 #include "app/formats/codec.h"
 #include "app/formats/profile.h"
 
-BmpSettings bmp_settings = {0, 90, 45};
+BmpSettings bmp_settings = BMP_DEFAULTS;
 
 namespace {
 

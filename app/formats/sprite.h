@@ -59,6 +59,7 @@ struct SpriteSettings {
     int32_t deep_sprites;     // DeepSprites
     int32_t new_format;       // NewFormat
 };
+constexpr SpriteSettings SPRITE_DEFAULTS = {{25, 26, 27, 28}, {0, 8, 12, 15}, 0, 0};
 extern SpriteSettings sprite_settings;
 
 // Writes IMAGE (and MASK when not null) as a sprite named NAME (lower-cased, cut to 12

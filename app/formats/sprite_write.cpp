@@ -10,7 +10,7 @@
 #include "app/formats/sprite.h"
 #include "app/image/palette.h"
 
-SpriteSettings sprite_settings = {{25, 26, 27, 28}, {0, 8, 12, 15}, 0, 0};
+SpriteSettings sprite_settings = SPRITE_DEFAULTS;
 
 namespace {
 

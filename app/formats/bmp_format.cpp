@@ -1,0 +1,96 @@
+// The BMP and DIB formats: their records, the BMP configuration section, loading and saving.
+#include <cstdio>
+
+#include "app/core/appmsg.h"
+#include "app/core/config.h"
+#include "app/core/document.h"
+#include "app/formats/assoc.h"
+#include "app/formats/bmp.h"
+#include "app/formats/format.h"
+#include "app/formats/frames.h"
+#include "app/formats/load.h"
+#include "app/formats/save.h"
+#include "toolkit/handlers.h"
+
+namespace {
+
+constexpr int32_t type_dib = 0x100;
+// Large enough that a whole row of a wide true-colour picture moves in one transfer.
+constexpr int64_t stream_buffer = 1 << 20;
+
+int32_t bmp_association_mask = 0;
+int32_t dib_association_mask = 0;
+
+int32_t bmp_associations(int32_t what) { return what == 1 ? bmp_association_mask : 0; }
+int32_t dib_associations(int32_t what) { return what == 1 ? dib_association_mask : 0; }
+
+// The options dialog arrives with the views; until then there is nothing to open.
+tk_err bmp_options(os_hwnd) { return nullptr; }
+
+tk_err bmp_load(const char* path, int32_t type, View*, int32_t)
+{
+    Document* doc = load_document();
+    tk_stream stream;
+    int64_t length = 0;
+    TK_TRY(fmt_open_read(path, stream_buffer, &stream, &length));
+    FrameState* state = nullptr;
+    InfoText info;
+    tk_err err = bmp_read(&stream, type != type_dib, length, &state, &info);
+    err = tk_stream_close(&stream, err);
+    if (err) {
+        state_destroy(&state);
+        return err;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "BMP%d", doc->frame_count);
+    int32_t index = 0;
+    err = fmt_add_frame(doc, name, 0, &index);
+    if (err) {
+        state_destroy(&state);
+        return err;
+    }
+    return fmt_frame_set_state(doc, index, state, info);
+}
+
+tk_err bmp_save(const char* path, int32_t type)
+{
+    FrameState* state = nullptr;
+    TK_TRY(save_frame_state(&state, nullptr));
+    tk_stream stream;
+    TK_TRY(tk_stream_open(path, "w", stream_buffer, &stream));
+    return tk_stream_close(&stream, bmp_write(&stream, state->image, type != type_dib));
+}
+
+FileFormat bmp_format = {
+    0x69C, 0, bmp_load, nullptr, "{BMP}", "{BMP}", bmp_save, bmp_options, 0, bmp_associations,
+    nullptr, "", "", nullptr, "bmp\0" "69c\0", "Windows Bitmap (*.bmp)", 0,
+};
+FileFormat dib_format = {
+    type_dib, 0, bmp_load, nullptr, "{DIB}", "{DIB}", bmp_save, nullptr, 0, dib_associations,
+    nullptr, "", "", nullptr, "dib\0", "Windows bitmap (*.dib)", 0,
+};
+
+const CfgKey bmp_keys[] = {
+    cfg_int("OS/2", &bmp_settings.os2),
+    cfg_int("DefaultXRes", &bmp_settings.default_x_res),
+    cfg_int("DefaultYRes", &bmp_settings.default_y_res),
+    cfg_end(),
+};
+CfgSection bmp_section = {"BMP", nullptr, nullptr};
+
+tk_err bmp_choices_loaded(int32_t, void*, void*, intptr_t)
+{
+    bmp_association_mask = assoc_read(&bmp_format);
+    dib_association_mask = assoc_read(&dib_format);
+    return nullptr;
+}
+
+}  // namespace
+
+tk_err bmp_init()
+{
+    TK_TRY(register_format(&bmp_format));
+    TK_TRY(register_format(&dib_format));
+    cfg_register(bmp_keys, &bmp_section);
+    return tk_register_tkmsg(APPMSG_CHOICES_LOADED, nullptr, bmp_choices_loaded);
+}

@@ -1,0 +1,146 @@
+// File formats: the table of registered records, the name order, and the formats file type table.
+#include "app/formats/format.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "app/core/document.h"
+#include "app/formats/filetypes.h"
+#include "app/formats/load.h"
+#include "toolkit/handlers.h"
+#include "toolkit/heap.h"
+#include "toolkit/messages.h"
+#include "toolkit/strfmt.h"
+
+namespace {
+
+struct FormatSlot {
+    int32_t type;
+    FileFormat* format;
+};
+
+// The table (a heap block of `count` slots, sorted by type, descending) and the name order.
+FormatSlot* slots = nullptr;
+int32_t count = 0;
+int32_t* by_name = nullptr;
+// The formats file type table, built once.
+FileTypeEntry* type_table = nullptr;
+FileTypeTableLink type_table_link;
+bool built = false;
+
+tk_err build_type_table()
+{
+    int32_t entries = 0;
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t n = 0; format_extension(slots[i].format, n); ++n) ++entries;
+    TK_TRY(tk_heap_alloc(&type_table, (entries + 1) * static_cast<int64_t>(sizeof(FileTypeEntry))));
+    int32_t at = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        FileFormat* format = slots[i].format;
+        for (int32_t n = 0; const char* extension = format_extension(format, n); ++n)
+            type_table[at++] = {format->file_type, extension, format->type_name};
+    }
+    type_table[at] = {-1, nullptr, nullptr};
+    filetypes_register(type_table, &type_table_link);
+    return nullptr;
+}
+
+tk_err build_name_order()
+{
+    TK_TRY(tk_heap_alloc(&by_name, std::max(count, 1) * static_cast<int64_t>(sizeof(int32_t))));
+    for (int32_t i = 0; i < count; ++i) by_name[i] = i;
+    std::stable_sort(by_name, by_name + count, [](int32_t a, int32_t b) {
+        return strcasecmp(slots[a].format->type_name, slots[b].format->type_name) < 0;
+    });
+    return nullptr;
+}
+
+tk_err register_loading()
+{
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t type = slots[i].type;
+        if (i > 0 && slots[i - 1].type == type) continue;
+        TK_TRY(tk_register_loadfile(type, load_file_event));
+        TK_TRY(tk_register_loadfile_done(type, load_file_done_event));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+tk_err register_format(FileFormat* format)
+{
+    TK_TRY(tk_heap_ensure(&slots, (static_cast<int64_t>(count) + 1) * static_cast<int64_t>(sizeof(FormatSlot)),
+                          16 * static_cast<int64_t>(sizeof(FormatSlot))));
+    int32_t at = 0;
+    while (at < count && slots[at].type >= format->file_type) ++at;
+    std::move_backward(slots + at, slots + count, slots + count + 1);
+    slots[at] = {format->file_type, format};
+    format->index = count++;
+    char name[sizeof format->type_name];
+    tk_strncpy_quiet(name, format->short_name_token, sizeof name);
+    tk_msg_expand(name, sizeof name);
+    tk_strncpy_quiet(format->type_name, name, sizeof format->type_name);
+    std::snprintf(format->icon_name, sizeof format->icon_name, "si%x", static_cast<unsigned>(format->file_type));
+    return nullptr;
+}
+
+FileFormat* find_format(int32_t type)
+{
+    int32_t low = 0, high = count;
+    while (low < high) {
+        int32_t middle = (low + high) / 2;
+        if (slots[middle].type > type) low = middle + 1;
+        else high = middle;
+    }
+    return low < count && slots[low].type == type ? slots[low].format : nullptr;
+}
+
+int32_t formats_count() { return count; }
+
+FileFormat* format_at(int32_t position) { return position >= 0 && position < count ? slots[position].format : nullptr; }
+
+FileFormat* format_by_name(int32_t position)
+{
+    return built && position >= 0 && position < count ? slots[by_name[position]].format : nullptr;
+}
+
+const char* format_extension(const FileFormat* format, int32_t n)
+{
+    const char* extension = format->extensions;
+    if (!extension) return nullptr;
+    for (int32_t i = 0; *extension; ++i) {
+        if (i == n) return extension;
+        while (*extension) ++extension;
+        ++extension;
+    }
+    return nullptr;
+}
+
+tk_err formats_build_tables()
+{
+    if (built) return nullptr;
+    TK_TRY(build_type_table());
+    TK_TRY(build_name_order());
+    TK_TRY(register_loading());
+    doc_set_frame_loader(load_frame_of);
+    built = true;
+    return nullptr;
+}
+
+void formats_clear()
+{
+    if (built) {
+        for (int32_t i = 0; i < count; ++i) {
+            tk_deregister_loadfile(slots[i].type, load_file_event);
+            tk_deregister_loadfile_done(slots[i].type, load_file_done_event);
+        }
+        doc_set_frame_loader(nullptr);
+    }
+    tk_heap_free(&slots);
+    tk_heap_free(&by_name);
+    tk_heap_free(&type_table);
+    count = 0;
+    built = false;
+}

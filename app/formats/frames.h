@@ -1,0 +1,21 @@
+// Readers' work on the frames of the document being loaded.
+#pragma once
+#include <cstdint>
+
+#include "app/formats/info.h"
+#include "app/image/image.h"
+#include "toolkit/error.h"
+#include "toolkit/stream.h"
+
+struct Document;
+
+// Appends a frame named NAME (cut to fit) whose data starts at file offset OFFSET; its index goes
+// to *OUT_INDEX. The geometry is the caller's to fill.
+tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index);
+// Hands STATE (a decoded image and mask, now owned by the frame) and its information text to
+// frame INDEX of DOC, and sets the frame's geometry from them. On failure STATE is destroyed.
+tk_err fmt_frame_set_state(Document* doc, int32_t index, FrameState* state, const InfoText& info);
+
+// Opens PATH for reading through a stream with a buffer of BUFFER_SIZE bytes, and gives the
+// length of the data.
+tk_err fmt_open_read(const char* path, int64_t buffer_size, tk_stream* stream, int64_t* out_length);

@@ -1,0 +1,104 @@
+// Saving a frame through a format's writer, and every frame of a document into a directory.
+#include "app/formats/save.h"
+
+#include <cstdio>
+
+#include "app/core/document.h"
+#include "app/core/longproc.h"
+#include "toolkit/files.h"
+#include "toolkit/memfile.h"
+#include "toolkit/paths.h"
+#include "toolkit/report.h"
+#include "toolkit/startup.h"
+#include "toolkit/strfmt.h"
+#include "toolkit/sys_file.h"
+
+namespace {
+
+// The frame being saved.
+struct SaveSource {
+    Document* doc;
+    int32_t frame;
+} source;
+
+// Runs FORMAT's writer on the frame with SOURCE set for its length.
+tk_err run_writer(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type, bool forced)
+{
+    source = {doc, frame};
+    lp_begin(forced, 100);
+    tk_err err = format->save(path, type);
+    lp_end();
+    source = {};
+    return err;
+}
+
+// A frame name as a file name: nothing in it may climb out of the directory or name another one.
+void file_name_of(const char* frame_name, char* out, size_t capacity)
+{
+    tk_strncpy_quiet(out, frame_name, capacity);
+    for (char* at = out; *at; ++at)
+        if (*at == '/' || *at == '\\' || static_cast<unsigned char>(*at) < 32) *at = '_';
+    if (out[0] == '.' || out[0] == '\0') {
+        // "", "." and ".." and hidden names are given a visible start.
+        char copy[256];
+        tk_strncpy_quiet(copy, out, sizeof copy);
+        std::snprintf(out, capacity, "_%s", copy);
+    }
+}
+
+}  // namespace
+
+tk_err save_frame_state(FrameState** out_state, Frame** out_frame)
+{
+    Document* doc = source.doc;
+    if (!doc || source.frame < 0 || source.frame >= doc->frame_count) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    TK_TRY(frame_load(doc, current_view, source.frame));
+    Frame* frame = &doc->frames[source.frame];
+    if (!frame->state || !frame->state->image) return tk_make_error(TK_ERR_MEMORY_CORRUPT);
+    *out_state = frame->state;
+    if (out_frame) *out_frame = frame;
+    return nullptr;
+}
+
+tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type,
+                  bool update_document)
+{
+    if (!format->save) return nullptr;
+    if (tk_memsink_active()) return run_writer(doc, frame, format, path, type, true);
+    char temporary[1024];
+    TK_TRY(tk_snprintf(sizeof temporary, nullptr, temporary, "%s.%d.qxtmp", path, tk_process_id()));
+    tk_err err = run_writer(doc, frame, format, temporary, type, false);
+    if (!err) err = tk_sys_move_file(temporary, path);
+    if (err) {
+        tk_delete(temporary);  // a writer that failed early may have made nothing
+        return err;
+    }
+    if (update_document) {
+        tk_strncpy_quiet(doc->name, path, sizeof doc->name);
+        doc_mark_saved(doc);
+    }
+    return nullptr;
+}
+
+tk_err save_frames(Document* doc, const FileFormat* format, const char* directory, int32_t type)
+{
+    TK_TRY(tk_dir_ensure(directory));
+    const char* extension = format_extension(format, 0);
+    bool failed = false;
+    for (int32_t i = 0; i < doc->frame_count; ++i) {
+        bool was_loaded = doc->frames[i].state != nullptr;
+        char leaf[FRAME_NAME_SIZE + 8];
+        file_name_of(doc->frames[i].name, leaf, sizeof leaf);
+        char path[1024];
+        tk_err err = extension ? tk_snprintf(sizeof path, nullptr, path, "%s/%s.%s", directory, leaf, extension)
+                               : tk_snprintf(sizeof path, nullptr, path, "%s/%s", directory, leaf);
+        if (!err) err = save_frame(doc, i, format, path, type, false);
+        // Frames decoded only to be saved are let go again, as a view moving on would.
+        if (!was_loaded) frame_unload(doc, nullptr, i);
+        if (err) {
+            tk_report_error(err);
+            failed = true;
+        }
+    }
+    return failed ? tk_make_error(TK_ERR_REPORTED) : nullptr;
+}

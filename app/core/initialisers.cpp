@@ -8,7 +8,10 @@
 #include "app/core/core_tables.h"
 #include "app/core/document.h"
 #include "app/core/quit.h"
+#include "app/formats/bmp.h"
 #include "app/formats/filetypes.h"
+#include "app/formats/format.h"
+#include "app/formats/sprite_format.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "toolkit/handlers.h"
@@ -34,6 +37,9 @@ tk_err init_core_quit() { return tk_register_message(0, app_quit_handler); }
 const app_initialiser chain[] = {
     // The documents' APPMSG_FRAME_CHANGED handler (modified flag, titles) until the views take it.
     {"documents", doc_init},
+    {"sprite", sprite_init},
+    {"bmp", bmp_init},
+    {"file type list", formats_build_tables},
     {nullptr, nullptr},
 };
 tk_err init_chain() { return app_run_initialisers(chain); }
@@ -72,8 +78,15 @@ const app_initialiser app_initialisers[] = {
     {nullptr, nullptr},
 };
 
+namespace {
+bool headless = false;
+}
+
+void app_set_headless(bool without_windows) { headless = without_windows; }
+
 tk_err app_run_initialisers(const app_initialiser* table)
 {
-    for (const app_initialiser* entry = table; entry->init; ++entry) TK_TRY(entry->init());
+    for (const app_initialiser* entry = table; entry->init; ++entry)
+        if (!(headless && entry->needs_windows)) TK_TRY(entry->init());
     return nullptr;
 }

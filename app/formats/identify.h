@@ -1,5 +1,6 @@
 // Identifying a file's type from its first bytes (files handed over by acquisition sources).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/error.h"

@@ -2,6 +2,8 @@
 // broken files, and the start-up step that reads the file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -30,8 +32,18 @@ char profile[128];
 int32_t colour_model;
 const CfgEnum models[] = {{"RGB", 0}, {"HSV", 1}, {"CMYK", 2}, {nullptr, 0}};
 const CfgRecords entry_records = {3, "IS16I"};
+// A string key whose variable is a number written in hexadecimal.
+int32_t code;
+tk_err hex_converter(const CfgKey* key, int32_t produce, char* text, size_t capacity)
+{
+    auto* value = static_cast<int32_t*>(key->variable);
+    if (produce) std::snprintf(text, capacity, "0x%X", static_cast<unsigned>(*value));
+    else *value = static_cast<int32_t>(std::strtoul(text, nullptr, 16));
+    return nullptr;
+}
 const CfgKey test_keys[] = {
     cfg_string("Profile", profile, sizeof profile),
+    {"Code", CFG_STRING, &code, 0, nullptr, nullptr, hex_converter},
     cfg_enum("ColourModel", &colour_model, models),
     cfg_records("Entry", entries, &entry_records),
     cfg_end(),
@@ -46,6 +58,7 @@ protected:
         std::memset(entries, 0, sizeof entries);
         std::memset(profile, 0, sizeof profile);
         colour_model = 0;
+        code = 0;
         cfg_register(test_keys, &test_section);
         choices_register();  // MAIN is written first, as after start-up
     }
@@ -151,6 +164,7 @@ TEST_F(ConfigTest, SaveThenReadGivesBackEveryKey)
     std::strcpy(choices.scrap_path, "/var/tmp/scrap dir");
     std::strcpy(profile, "sRGB IEC61966-2.1");
     colour_model = 2;
+    code = 0xBEEF;
     entries[0] = {12, "two words", -1};
     entries[1] = {0, "back\\slash\\s", 7};
     entries[2] = {-9, "", 3};
@@ -160,6 +174,7 @@ TEST_F(ConfigTest, SaveThenReadGivesBackEveryKey)
     std::memset(entries, 0, sizeof entries);
     std::memset(profile, 0, sizeof profile);
     colour_model = 0;
+    code = 0;
     read(saved);
     EXPECT_EQ(written(), saved);
     EXPECT_EQ(choices.max_memory, 5000000000LL);
@@ -170,6 +185,8 @@ TEST_F(ConfigTest, SaveThenReadGivesBackEveryKey)
     EXPECT_STREQ(entries[2].label, "");
     EXPECT_EQ(entries[2].flags, 3);
     EXPECT_NE(saved.find("Test Entry 12 two\\swords -1\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Test Code 0xBEEF\r\n"), std::string::npos) << "the converter makes the text";
+    EXPECT_EQ(code, 0xBEEF) << "and takes it back";
 }
 
 TEST_F(ConfigTest, RecordLines)
@@ -242,6 +259,12 @@ TEST_F(ConfigTest, ReadsAndWritesFiles)
     choices.undo_steps = 0;
     ASSERT_EQ(cfg_read(path.c_str()), nullptr);
     EXPECT_EQ(choices.undo_steps, 4);
+
+    // Files are read in pieces: a line across a piece boundary is still one line.
+    ASSERT_TRUE(qx_test::write_file(path, "//" + std::string(4090, '-') + "\nMAIN UndoSteps 6\nMAIN ChunkSize 1\n"));
+    ASSERT_EQ(cfg_read(path.c_str()), nullptr);
+    EXPECT_EQ(choices.undo_steps, 6);
+    EXPECT_EQ(choices.chunk_size, 1);
 
     tk_err err = cfg_read((dir + "/missing.txt").c_str());
     ASSERT_NE(err, nullptr);

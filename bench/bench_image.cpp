@@ -17,27 +17,17 @@
 #include "app/image/image.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "bench/bench_support.h"
 
 namespace {
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+using qx_bench::fastest;
+using qx_bench::photo_bytes;
+using qx_bench::photo_height;
+using qx_bench::photo_stride;
+using qx_bench::photo_width;
 
-constexpr int32_t photo_width = 6000;
-constexpr int32_t photo_height = 4000;
-constexpr int64_t photo_stride = photo_width * 3;
-constexpr int64_t photo_bytes = photo_stride * photo_height;
-
-void set_up_memory()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    std::string scrap = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/quorix-bench";
-    temp_set_scrap_path(scrap.c_str());
-    temp_files_init();
-    mem_init();
-    mem_set_limit(int64_t{2} << 30);
-}
+void set_up_memory() { qx_bench::set_up_memory(int64_t{2} << 30); }
 
 // The yardstick: the same bytes copied row by row out of one contiguous buffer into a row buffer.
 void BM_MemcpyRows(benchmark::State& state)

@@ -6,10 +6,7 @@
 // Other work on the machine only ever slows a run down, so the "min" figures are the ones to compare.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "app/core/choices.h"
@@ -18,29 +15,23 @@
 #include "app/core/longproc.h"
 #include "app/core/undo.h"
 #include "app/image/image.h"
-#include "app/image/memory.h"
-#include "app/image/tempfile.h"
+#include "bench/bench_support.h"
 #include "toolkit/handlers.h"
 
 namespace {
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
-constexpr int32_t photo_width = 6000;
-constexpr int32_t photo_height = 4000;
-constexpr int64_t photo_stride = photo_width * 3;
-constexpr int64_t photo_bytes = photo_stride * photo_height;
+using qx_bench::fastest;
+using qx_bench::photo_bytes;
+using qx_bench::photo_height;
+using qx_bench::photo_stride;
+using qx_bench::photo_width;
 
 void set_up()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    std::string scrap = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/quorix-bench";
-    temp_set_scrap_path(scrap.c_str());
-    temp_files_init();
-    mem_init();
-    mem_set_limit(int64_t{4} << 30);
+    qx_bench::set_up_memory(int64_t{4} << 30);
     tk_handlers_init();
     lp_set_style(LP_FAST);  // the protocol itself, not the feedback
 }

@@ -47,7 +47,7 @@ tk_err sprite_load(const char* path, int32_t, View*, int32_t)
         if (!err) err = sprite_frame_add(doc, position, header, &index);
         if (!err && i == 0) err = sprite_frame_decode(doc, index, &stream, length);
         // Each sprite is at least a header long, so the walk always moves on through the file.
-        if (!err && header.next < SPRITE_HEADER_SIZE) err = fmt_corrupt();
+        if (!err && i + 1 < area[0] && header.next < SPRITE_HEADER_SIZE) err = fmt_corrupt();
         position += header.next;
     }
     return tk_stream_close(&stream, err);

@@ -2,6 +2,9 @@
 // and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,7 +13,7 @@
 #include "app/formats/sprite.h"
 #include "app/formats/sprite_modes.h"
 #include "app/image/palette.h"
-#include "tests/app/formats/format_fixture.h"
+#include "tests/app/formats/dispatch_fixture.h"
 
 using namespace qx_test;
 
@@ -158,4 +161,266 @@ TEST_F(SpriteTest, RealFilesDecodeAsTheReferencesDo)
     EXPECT_GT(compared, 400);
     EXPECT_EQ(unknown, 15);
 }
+// Writes STATE as a sprite file at PATH and decodes it again.
+tk_err write_and_read(const std::string& path, FrameState* state, const char* name, FrameState** out_state,
+                      InfoText* info)
+{
+    {
+        Stream out(path, "w");
+        TK_TRY(out.open_error());
+        TK_TRY(out.close(sprite_write(out.get(), state->image, state->mask, name, false)));
+    }
+    Stream in(path);
+    return sprite_decode(in.get(), 12, in.length(), out_state, info);
+}
+
+TEST_F(SpriteTest, SavedSpritesReadBackWithTheSamePixelsPaletteAndMask)
+{
+    QX_REQUIRE_FILE(riscos_dir() + "/expected/index.tsv");
+    std::string dir = temp_dir();
+    sprite_settings = SPRITE_DEFAULTS;
+    sprite_settings.deep_sprites = 1;
+    int compared = 0;
+    for (int new_format : {0, 1}) {
+        sprite_settings.new_format = new_format;
+        for (const auto& entry : std::filesystem::directory_iterator(riscos_dir())) {
+            std::string fixture = entry.path().filename().string();
+            if (!fixture.ends_with(",ff9")) continue;
+            Stream stream(entry.path().string());
+            int64_t length = stream.length();
+            for (int64_t position : sprite_positions(stream)) {
+                SCOPED_TRACE(fixture + " at " + std::to_string(position) + (new_format ? " new format" : ""));
+                StateOwner original, back;
+                InfoText info;
+                if (sprite_decode(stream.get(), position, length, original.out(), &info)) continue;  // unknown mode
+                ASSERT_EQ(write_and_read(dir + "/round,ff9", original.state, "round", back.out(), &info), nullptr);
+                Image* a = original.state->image;
+                Image* b = back.state->image;
+                ASSERT_EQ(b->width, a->width);
+                ASSERT_EQ(b->height, a->height);
+                EXPECT_EQ(b->bits_per_pixel, a->bits_per_pixel == 24 ? 24 : a->bits_per_pixel);
+                EXPECT_TRUE(std::equal(a->palette, a->palette + a->palette_size, b->palette));
+                ASSERT_EQ(back.state->mask != nullptr, original.state->mask != nullptr);
+                if (a->bits_per_pixel <= 8) {
+                    EXPECT_EQ(indexes_of(b), indexes_of(a));
+                }
+                EXPECT_TRUE(picture_of(back.state).pixels == picture_of(original.state).pixels);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 800);
+}
+
+// The mode word of a sprite file written here.
+uint32_t written_mode(const std::string& path)
+{
+    std::string bytes = read_file(path);
+    EXPECT_GE(bytes.size(), 56u);
+    return static_cast<uint8_t>(bytes[52]) | static_cast<uint8_t>(bytes[53]) << 8 | static_cast<uint8_t>(bytes[54]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[55])) << 24;
+}
+
+TEST_F(SpriteTest, TheWriterChoosesModesAndTypesAsConfigured)
+{
+    std::string dir = temp_dir();
+    struct Case {
+        const char* what;
+        int bits, x_res, y_res, colour_space, new_format, deep;
+        uint32_t mode;
+        int stored_bits;
+    } cases[] = {
+        {"1 bpp, 90 x 45, old format", 1, 90, 45, IMAGE_RGB, 0, 0, 0, 1},
+        {"1 bpp, 90 x 90", 1, 90, 90, IMAGE_RGB, 0, 0, 25, 1},
+        {"2 bpp, 90 x 45", 2, 90, 45, IMAGE_RGB, 0, 0, 8, 2},
+        {"4 bpp, 45 x 45", 4, 45, 45, IMAGE_RGB, 0, 0, 27, 4},
+        {"8 bpp, 90 x 45", 8, 90, 45, IMAGE_RGB, 0, 0, 15, 8},
+        {"8 bpp, new format", 8, 90, 90, IMAGE_RGB, 1, 0, 0x201680B5, 8},
+        {"1 bpp, new format at 45", 1, 30, 30, IMAGE_RGB, 1, 0, 0x080B405B, 1},
+        {"8 bpp, new format at 180", 8, 300, 300, IMAGE_RGB, 1, 0, 0x202D0169, 8},
+        {"4 bpp, taller pixels", 4, 90, 180, IMAGE_RGB, 1, 0, 0x181680B5, 4},
+        {"4 bpp, wider pixels", 4, 180, 90, IMAGE_RGB, 1, 0, 0x180B40B5, 4},
+        {"16 bpp", 16, 90, 90, IMAGE_RGB, 0, 1, 0x281680B5, 16},
+        {"24 bpp as 32", 24, 90, 90, IMAGE_RGB, 0, 1, 0x301680B5, 32},
+        {"32 bpp CMYK", 32, 90, 90, IMAGE_CMYK, 0, 1, 0x381680B5, 32},
+        {"24 bpp reduced to 8", 24, 90, 90, IMAGE_RGB, 0, 0, 28, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sprite_settings = SPRITE_DEFAULTS;
+        sprite_settings.new_format = c.new_format;
+        sprite_settings.deep_sprites = c.deep;
+        StateOwner state;
+        ASSERT_EQ(state_create(5, 2, c.bits, state.out()), nullptr);
+        Image* image = state.state->image;
+        image->x_res = c.x_res, image->y_res = c.y_res, image->colour_space = c.colour_space;
+        if (c.bits <= 8) palette_set_default(image);
+        std::string path = dir + "/modes,ff9";
+        StateOwner back;
+        InfoText info;
+        ASSERT_EQ(write_and_read(path, state.state, "Modes", back.out(), &info), nullptr);
+        EXPECT_EQ(written_mode(path), c.mode);
+        int64_t palette = c.stored_bits <= 8 ? (int64_t{8} << c.stored_bits) : 0;
+        int64_t row_bytes = (5 * c.stored_bits + 31) / 32 * 4;
+        EXPECT_EQ(static_cast<int64_t>(read_file(path).size()), 12 + 44 + palette + row_bytes * 2);
+        if (c.bits == 24 && !c.deep) {
+            Image reference{};
+            reference.bits_per_pixel = 8;
+            palette_set_default(&reference);
+            EXPECT_TRUE(std::equal(reference.palette, reference.palette + 256, back.state->image->palette));
+        }
+    }
+}
+
+TEST_F(SpriteTest, NamesAreLowerCasedAndCutToTwelveCharacters)
+{
+    std::string dir = temp_dir();
+    StateOwner state;
+    ASSERT_EQ(state_create(3, 3, 8, state.out()), nullptr);
+    palette_set_default(state.state->image);
+    struct Case {
+        const char* frame_name;
+        const char* stored;  // Latin-1
+    } cases[] = {{"GIF12", "gif12"}, {"AVeryLongSpriteName", "averylongspr"}, {"Caf\xC3\xA9", "caf\xE9"}};
+    for (const Case& c : cases) {
+        std::string path = dir + "/name,ff9";
+        StateOwner back;
+        InfoText info;
+        ASSERT_EQ(write_and_read(path, state.state, c.frame_name, back.out(), &info), nullptr);
+        EXPECT_EQ(read_file(path).substr(16, 12), std::string(c.stored) + std::string(12 - std::strlen(c.stored), '\0'));
+    }
+}
+
+// A sprite file made by hand: one old-format sprite with the given header fields, palette, image
+// and mask bytes.
+std::string handmade_sprite(uint32_t mode, uint32_t words, uint32_t rows, uint32_t first_bit, uint32_t last_bit,
+                            const std::string& palette, const std::string& image, const std::string& mask)
+{
+    auto word = [](uint32_t value) {
+        return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 24)};
+    };
+    uint32_t image_offset = 44 + static_cast<uint32_t>(palette.size());
+    uint32_t mask_offset = mask.empty() ? image_offset : image_offset + static_cast<uint32_t>(image.size());
+    uint32_t size = mask_offset + static_cast<uint32_t>(mask.size()) + (mask.empty() ? static_cast<uint32_t>(image.size()) : 0);
+    std::string sprite = word(size) + std::string("hand\0\0\0\0\0\0\0\0", 12) + word(words - 1) + word(rows - 1) +
+                         word(first_bit) + word(last_bit) + word(image_offset) + word(mask_offset) + word(mode);
+    return word(1) + word(16) + word(16 + size) + sprite + palette + image + mask;
+}
+
+TEST_F(SpriteTest, DeepOldMasksAndLeftHandWastage)
+{
+    std::string dir = temp_dir();
+    // Mode 28 (8 bpp) with an 8-bit mask: 0 and 128 are clear, 129 and 255 solid.
+    std::string path = dir + "/mask,ff9";
+    ASSERT_TRUE(write_file(path, handmade_sprite(28, 1, 1, 0, 31, "", "\x01\x02\x03\x04", std::string("\x00\x80\x81\xFF", 4))));
+    {
+        Stream in(path);
+        StateOwner state;
+        InfoText info;
+        ASSERT_EQ(sprite_decode(in.get(), 12, in.length(), state.out(), &info), nullptr);
+        ASSERT_NE(state.state->mask, nullptr);
+        EXPECT_EQ(state.state->mask->bits_per_pixel, 1);
+        EXPECT_EQ(indexes_of(state.state->mask), (std::vector<int>{0, 0, 1, 1}));
+        EXPECT_STREQ(info.text, "Acorn sprite file - \"hand\"\n4 x 1 pixels, 8 bpp\nMode 28. Palette entries 0\nMask Yes. Palette No.");
+    }
+    // Mode 28 with 8 bits of wastage on the left: two words give seven pixels.
+    ASSERT_TRUE(write_file(path, handmade_sprite(28, 2, 1, 8, 31, "", "\x09\x01\x02\x03\x04\x05\x06\x07", "")));
+    {
+        Stream in(path);
+        StateOwner state;
+        InfoText info;
+        ASSERT_EQ(sprite_decode(in.get(), 12, in.length(), state.out(), &info), nullptr);
+        EXPECT_EQ(indexes_of(state.state->image), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    }
+    // A 16-entry palette on an 8-bit sprite gives the 256 colours built from it.
+    std::string palette;
+    uint32_t base[16];
+    for (uint32_t i = 0; i < 16; ++i) {
+        base[i] = palette_word(i * 16, 255 - i * 16, i * 8);
+        for (int twice = 0; twice < 2; ++twice)
+            palette += std::string{0, static_cast<char>(i * 16), static_cast<char>(255 - i * 16), static_cast<char>(i * 8)};
+    }
+    ASSERT_TRUE(write_file(path, handmade_sprite(28, 1, 1, 0, 31, palette, std::string("\x00\x11\x2F\xFF", 4), "")));
+    {
+        Stream in(path);
+        StateOwner state;
+        InfoText info;
+        { tk_err e = sprite_decode(in.get(), 12, in.length(), state.out(), &info); ASSERT_EQ(e, nullptr) << error_text(e); }
+        uint32_t expected[256];
+        sprite_palette_256(base, expected);
+        EXPECT_EQ(state.state->image->palette_size, 256);
+        EXPECT_TRUE(std::equal(expected, expected + 256, state.state->image->palette));
+    }
+    // Built from the default base, the rule gives the default palette.
+    Image standard{};
+    standard.bits_per_pixel = 8;
+    palette_set_default(&standard);
+    uint32_t built[256];
+    sprite_palette_256(standard.palette, built);
+    EXPECT_TRUE(std::equal(built, built + 256, standard.palette));
+}
+
+class SpriteFileTest : public DispatchTest {};
+
+// Damaged sprite files: each gives an error and leaves no document, never a crash or a hang.
+TEST_F(SpriteFileTest, DamagedFilesGiveErrors)
+{
+    const std::string good = handmade_sprite(28, 1, 2, 0, 31, "", "abcdefgh", "ABCDEFGH");
+    auto patched = [&](size_t offset, uint32_t value) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    std::string two = good;  // the area says two sprites, and the first one's size is 0
+    two[0] = 2;
+    two[12] = two[13] = 0;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int error;  // 0: any error
+    } cases[] = {
+        {"empty", "", TK_ERR_READ},
+        {"short area header", good.substr(0, 7), TK_ERR_READ},
+        {"area header only", good.substr(0, 12), TK_ERR_READ},
+        {"short sprite header", good.substr(0, 40), TK_ERR_READ},
+        {"cut in the image", good.substr(0, good.size() - 12), FMT_ERR_CORRUPT},
+        {"cut in the mask", good.substr(0, good.size() - 3), FMT_ERR_CORRUPT},
+        {"no sprites", patched(0, 0), FMT_ERR_NO_IMAGES},
+        {"first sprite before the header", patched(4, 0), FMT_ERR_CORRUPT},
+        {"first sprite past the end", patched(4, 0x7FFFFFF0), TK_ERR_READ},
+        {"a sprite of size 0 before another", two, FMT_ERR_CORRUPT},
+        {"countless sprites", patched(0, 0x7FFFFFFF), 0},
+        {"width huge", patched(12 + 16, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"width and height huge", patched(12 + 20, 0xFFFFFF00), FMT_ERR_CORRUPT},
+        {"first bit past the word", patched(12 + 24, 40), FMT_ERR_CORRUPT},
+        {"image inside the header", patched(12 + 32, 8), FMT_ERR_CORRUPT},
+        {"image past the end", patched(12 + 32, 0xFFFFFF00), FMT_ERR_CORRUPT},
+        {"mask past the end", patched(12 + 36, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"mode 255", patched(12 + 40, 255), FMT_ERR_UNKNOWN_MODE},
+        {"mode 67", patched(12 + 40, 67), FMT_ERR_UNKNOWN_MODE},
+        {"mode 192", patched(12 + 40, 192), FMT_ERR_UNKNOWN_MODE},
+        {"new format type 15", patched(12 + 40, 0x781680B5), FMT_ERR_UNKNOWN_MODE},
+        {"new format type 9", patched(12 + 40, 0x481680B5), FMT_ERR_UNKNOWN_MODE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir + "/damaged,ff9";
+        ASSERT_TRUE(write_file(path, c.bytes));
+        tk_err err = nullptr;
+        EXPECT_EQ(load(path, &err), nullptr);
+        EXPECT_NE(err, nullptr);
+        if (c.error) {
+            EXPECT_EQ(error_number(err), c.error) << error_text(err);
+        }
+        EXPECT_EQ(doc_count(), 0);
+    }
+    // Modes 128-255 are the modes 0-127 when those are known: 156 is mode 28.
+    std::string path = dir + "/mode156,ff9";
+    ASSERT_TRUE(write_file(path, handmade_sprite(156, 1, 2, 0, 31, "", "abcdefgh", "")));
+    Document* doc = load(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->frames[0].bits_per_pixel, 8);
+}
+
 }  // namespace

@@ -182,12 +182,16 @@ tk_err convert(const Options& options)
     TK_TRY(apply_settings(options.settings));
     Document* doc = nullptr;
     tk_err err = load_input(options, &doc);
-    if (!err && options.info) {
-        int32_t first = options.all_frames ? 0 : options.frame;
-        int32_t end = options.all_frames ? doc->frame_count : options.frame + 1;
-        for (int32_t frame = first; !err && frame < end; ++frame) err = print_info(doc, frame, options.all_frames);
+    bool failed = false;
+    if (!err && options.info && !options.all_frames) err = print_info(doc, options.frame, false);
+    // Every image: one that cannot be described is reported and the others still are (and saved).
+    for (int32_t frame = 0; !err && options.info && options.all_frames && frame < doc->frame_count; ++frame) {
+        tk_err frame_err = print_info(doc, frame, true);
+        tk_report_error(frame_err);
+        failed = failed || frame_err;
     }
     if (!err && options.output) err = save_output(options, doc);
+    if (!err && failed) err = tk_make_error(TK_ERR_REPORTED);
     tk_err freed = doc_destroy(&doc);
     return err ? err : freed;
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# qxconvert on real RISC OS sprite files: every sprite converts, sprites in unknown modes give
+# "Unknown sprite mode." (and the others of the file still convert), a sprite saved by qxconvert
+# converts to the same pixels as the original, and the command line's own errors.
+# Usage: qxconvert_sprite.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+fixtures=$source/../shared/fixtures/riscos
+[ -x "$build/qxconvert" ] && [ -x "$build/qxinstall" ] || { echo "qxconvert not built"; exit 77; }
+[ -d "$fixtures" ] || { echo "fixtures not available: $fixtures"; exit 77; }
+magick=/usr/bin/convert
+
+mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
+work=$(mktemp -d "${QUORIX_TEST_TMP:-/tmp}/qxconvert_sprite.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QUORIX_REGISTRY=$work/registry
+export ASAN_OPTIONS=detect_leaks=0
+"$build/qxinstall" --quiet "$source/resources/data" || { echo "FAIL: install"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+unknown_modes="wimp-newtools-mode67,ff9 paint-mode100-unknownmode,ff9 paint-mode192-unknownmode,ff9"
+for file in "$fixtures"/*,ff9; do
+    name=$(basename "$file")
+    out=$work/frames-${name%,ff9}.bmp
+    status=0
+    "$build/qxconvert" --all-frames --info "$file" "$out" >"$work/info" 2>"$work/err" || status=$?
+    case " $unknown_modes " in
+        *" $name "*)
+            [ "$status" = 1 ] || fail "$name: exit status $status"
+            grep -q "Unknown sprite mode." "$work/err" || fail "$name: $(cat "$work/err")"
+            ;;
+        *)
+            [ "$status" = 0 ] || fail "$name: $(cat "$work/err")"
+            images=$(grep -c '^Acorn sprite file' "$work/info")
+            files=$(ls "$out" | wc -l)
+            [ "$images" = "$files" ] || fail "$name: $images sprites described, $files files written"
+            ;;
+    esac
+done
+# The four sprites of the mode 67 file that are in a known mode still came out.
+[ "$(ls "$work/frames-wimp-newtools-mode67.bmp" | wc -l)" = 4 ] || fail "the known sprites of the mode 67 file"
+
+# Saved as a sprite and converted again: the same pixels as converting the original.
+if [ -x "$magick" ]; then
+    for name in paint-hardtest-alldepths hyper-icons-mode15-pal256-mask paint-tools-alphamask-32bpp fontdump-mode12-pal16-firstbit4; do
+        for frame in 0 3; do
+            "$build/qxconvert" --frame $frame "$fixtures/$name,ff9" "$work/direct.bmp" 2>/dev/null || continue
+            "$build/qxconvert" --frame $frame "$fixtures/$name,ff9" "$work/again,ff9" || fail "$name $frame: save"
+            "$build/qxconvert" "$work/again,ff9" "$work/again.bmp" || fail "$name $frame: reload"
+            "$magick" "$work/direct.bmp" ppm:"$work/a.ppm"
+            "$magick" "$work/again.bmp" ppm:"$work/b.ppm"
+            cmp -s "$work/a.ppm" "$work/b.ppm" || fail "$name frame $frame changed through a sprite file"
+        done
+    done
+fi
+
+# The command line itself.
+"$build/qxconvert" --help | grep -q '^SYNOPSIS' || fail "--help"
+status=0; "$build/qxconvert" 2>/dev/null || status=$?
+[ "$status" = 2 ] || fail "no arguments: exit status $status"
+status=0; "$build/qxconvert" --frame x "$fixtures/pinboard-lcdtile-mode25-pal2,ff9" "$work/x.bmp" 2>/dev/null || status=$?
+[ "$status" = 2 ] || fail "a bad frame number: exit status $status"
+status=0; "$build/qxconvert" --frame 9 "$fixtures/pinboard-lcdtile-mode25-pal2,ff9" "$work/x.bmp" 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -q "no image 9" "$work/err" || fail "a frame past the end: $status $(cat "$work/err")"
+status=0; "$build/qxconvert" "$work/absent.bmp" "$work/x.bmp" 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -q "File not found ($work/absent.bmp)." "$work/err" || fail "a missing file: $(cat "$work/err")"
+[ ! -e "$work/x.bmp" ] || fail "output left behind"
+
+[ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
+echo "all sprite files convert"

@@ -7,6 +7,7 @@
 #include "app/formats/bmp.h"
 #include "app/formats/codec.h"
 #include "app/formats/profile.h"
+#include "app/image/palette.h"
 
 BmpSettings bmp_settings = BMP_DEFAULTS;
 
@@ -183,17 +184,9 @@ void convert_row(const BmpInfo& info, const Field fields[3], uint8_t* row)
 {
     int32_t width = info.width;
     switch (info.bits) {
-    case 1: case 2: case 4: {
-        int32_t bytes = static_cast<int32_t>((int64_t{width} * info.bits + 7) / 8);
-        int per_byte = 8 / info.bits;
-        uint32_t mask = (1u << info.bits) - 1;
-        for (int32_t i = 0; i < bytes; ++i) {
-            uint32_t in = row[i], out = 0;
-            for (int p = 0; p < per_byte; ++p) out |= ((in >> (8 - info.bits * (p + 1))) & mask) << (info.bits * p);
-            row[i] = static_cast<uint8_t>(out);
-        }
+    case 1: case 2: case 4:
+        pixel_order_swap(row, static_cast<size_t>((int64_t{width} * info.bits + 7) / 8), info.bits);
         break;
-    }
     case 16:
         for (int32_t x = 0; x < width; ++x) {
             uint32_t pixel = half_at(row + x * 2);

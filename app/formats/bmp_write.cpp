@@ -6,6 +6,7 @@
 #include "app/formats/bmp.h"
 #include "app/formats/codec.h"
 #include "app/formats/profile.h"
+#include "app/image/palette.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ void convert_row(const Image* image, const uint8_t* in, uint8_t* out, size_t out
     int32_t width = image->width;
     switch (image->bits_per_pixel) {
     case 1: case 4: {
-        int bits = image->bits_per_pixel;
-        int per_byte = 8 / bits;
-        uint32_t mask = (1u << bits) - 1;
-        size_t bytes = static_cast<size_t>((int64_t{width} * bits + 7) / 8);
-        for (size_t i = 0; i < bytes; ++i) {
-            uint32_t value = 0;
-            for (int p = 0; p < per_byte; ++p) value |= ((in[i] >> (bits * p)) & mask) << (8 - bits * (p + 1));
-            out[i] = static_cast<uint8_t>(value);
-        }
+        size_t bytes = static_cast<size_t>((int64_t{width} * image->bits_per_pixel + 7) / 8);
+        std::memcpy(out, in, bytes);
+        pixel_order_swap(out, bytes, image->bits_per_pixel);
         break;
     }
     case 2:  // widened to 4 bits, first pixel in the high nibble

@@ -71,6 +71,3 @@ tk_err sprite_write(tk_stream* stream, Image* image, Image* mask, const char* na
 // The mode word the writer gives an image of BITS_PER_PIXEL bits at the resolution X_RES x Y_RES
 // (COLOUR_SPACE chooses between types 6 and 7 at 32 bits); ALPHA adds an 8-bit mask.
 uint32_t sprite_mode_word(int32_t bits_per_pixel, int32_t x_res, int32_t y_res, int32_t colour_space, bool alpha);
-
-// Fills the 256-entry palette of 8-bit sprites from 16 base entries.
-void sprite_palette_256(const uint32_t base[16], uint32_t out_palette[256]);

@@ -34,7 +34,7 @@ tk_err read_palette(tk_stream* stream, int64_t sprite_start, const SpriteLayout&
     uint32_t colours[256];
     for (int32_t i = 0; i < kept; ++i) colours[i] = word_at(entries + i * 8) & 0xFFFFFF00;
     if (layout.bits_per_pixel == 8 && (kept == 16 || kept == 64)) {
-        sprite_palette_256(kept == 64 ? colours + 48 : colours, image->palette);
+        palette_build_256(kept == 64 ? colours + 48 : colours, image->palette);
         image->palette_size = 256;
         return nullptr;
     }
@@ -97,19 +97,6 @@ void describe(const SpriteHeader& header, const SpriteLayout& layout, InfoText* 
 }
 
 }  // namespace
-
-void sprite_palette_256(const uint32_t base[16], uint32_t out_palette[256])
-{
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t word = base[i % 16];
-        word = (word & ~(1u << 15)) | ((i >> 4) & 1u) << 15;   // red bit 7 from bit 4 of i
-        word = (word & ~(1u << 22)) | ((i >> 5) & 1u) << 22;   // green bit 6 from bit 5
-        word = (word & ~(1u << 23)) | ((i >> 6) & 1u) << 23;   // green bit 7 from bit 6
-        word = (word & ~(1u << 31)) | ((i >> 7) & 1u) << 31;   // blue bit 7 from bit 7
-        word &= 0xF0F0F000;
-        out_palette[i] = word | ((word >> 4) & 0x0F0F0F00);
-    }
-}
 
 tk_err sprite_header_read(tk_stream* stream, SpriteHeader* out_header)
 {

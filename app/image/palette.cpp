@@ -21,17 +21,6 @@ const uint32_t default_8bit_base[16] = {
     0x40000000, 0x50101000, 0x60202000, 0x70303000, 0x40004000, 0x50105000, 0x60206000, 0x70307000,
 };
 
-uint32_t default_8bit_entry(uint32_t index)
-{
-    uint32_t word = default_8bit_base[index % 16];
-    if (index & 0x10) word |= 1u << 15;
-    if (index & 0x20) word |= 1u << 22;
-    if (index & 0x40) word |= 1u << 23;
-    if (index & 0x80) word |= 1u << 31;
-    word &= 0xF0F0F000;
-    return word | ((word >> 4) & 0x0F0F0F00);
-}
-
 // The byte with its pixels of FIELD_BITS bits in reverse order.
 uint8_t reverse_fields(uint8_t byte, int field_bits)
 {
@@ -45,6 +34,19 @@ uint8_t reverse_fields(uint8_t byte, int field_bits)
 }
 
 }  // namespace
+
+void palette_build_256(const uint32_t base[16], uint32_t out_palette[256])
+{
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t word = base[i % 16];
+        word = (word & ~(1u << 15)) | ((i >> 4) & 1u) << 15;  // red bit 7 from bit 4 of i
+        word = (word & ~(1u << 22)) | ((i >> 5) & 1u) << 22;  // green bit 6 from bit 5
+        word = (word & ~(1u << 23)) | ((i >> 6) & 1u) << 23;  // green bit 7 from bit 6
+        word = (word & ~(1u << 31)) | ((i >> 7) & 1u) << 31;  // blue bit 7 from bit 7
+        word &= 0xF0F0F000;
+        out_palette[i] = word | ((word >> 4) & 0x0F0F0F00);
+    }
+}
 
 bool palette_is_grey(const Image* image)
 {
@@ -121,7 +123,7 @@ void palette_set_default(Image* image)
         image->palette_size = 16;
         break;
     case 8:
-        for (uint32_t i = 0; i < 256; ++i) image->palette[i] = default_8bit_entry(i);
+        palette_build_256(default_8bit_base, image->palette);
         image->palette_size = 256;
         break;
     default: break;
@@ -151,15 +153,26 @@ void palette_split(const Image* image, uint8_t* out_red, uint8_t* out_green, uin
     }
 }
 
+void pixel_order_swap(uint8_t* bytes, size_t count, int bits_per_pixel)
+{
+    if (bits_per_pixel != 1 && bits_per_pixel != 2 && bits_per_pixel != 4) return;
+    // One table per depth, made on first use.
+    static uint8_t tables[5][256];
+    static bool made[5];
+    uint8_t* table = tables[bits_per_pixel];
+    if (!made[bits_per_pixel]) {
+        for (int byte = 0; byte < 256; ++byte) table[byte] = reverse_fields(static_cast<uint8_t>(byte), bits_per_pixel);
+        made[bits_per_pixel] = true;
+    }
+    for (size_t i = 0; i < count; ++i) bytes[i] = table[bytes[i]];
+}
+
 tk_err row_swap_pixel_order(Image* image, int32_t row)
 {
     int field_bits = image->bits_per_pixel;
     if (field_bits != 1 && field_bits != 2 && field_bits != 4) return nullptr;
-    uint8_t table[256];
-    for (int byte = 0; byte < 256; ++byte) table[byte] = reverse_fields(static_cast<uint8_t>(byte), field_bits);
     uint8_t* bytes = nullptr;
     TK_TRY(image_row_write(image, row, &bytes));
-    int64_t stride = int64_t{image->row_words} * 4;
-    for (int64_t i = 0; i < stride; ++i) bytes[i] = table[bytes[i]];
+    pixel_order_swap(bytes, static_cast<size_t>(image->row_words) * 4, field_bits);
     return nullptr;
 }

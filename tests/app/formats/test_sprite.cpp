@@ -375,6 +375,81 @@ TEST_F(SpriteTest, DeepOldMasksAndLeftHandWastage)
     EXPECT_TRUE(std::equal(built, built + 256, standard.palette));
 }
 
+TEST_F(SpriteTest, TheDrawFormWrapsTheSpriteInADrawObject)
+{
+    std::string path = temp_dir() + "/wrapped,aff";
+    StateOwner state;
+    ASSERT_EQ(state_create(10, 4, 8, state.out()), nullptr);
+    Image* image = state.state->image;
+    image->x_res = 90, image->y_res = 45;
+    palette_set_default(image);
+    for (int y = 0; y < 4; ++y) {
+        uint8_t* row = nullptr;
+        ASSERT_EQ(image_row_write(image, y, &row), nullptr);
+        for (int x = 0; x < 10; ++x) row[x] = static_cast<uint8_t>(x * 25 + y);
+    }
+    {
+        Stream out(path, "w");
+        ASSERT_EQ(out.close(sprite_write(out.get(), image, nullptr, "Wrapped", true)), nullptr);
+    }
+    std::string bytes = read_file(path);
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                     static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+    };
+    uint32_t sprite_size = 44 + 256 * 8 + 12 * 4;
+    ASSERT_EQ(bytes.size(), 64 + sprite_size);
+    EXPECT_EQ(bytes.substr(0, 4), "Draw");
+    EXPECT_EQ(word(4), 201u);
+    EXPECT_EQ(word(8), 0u);
+    EXPECT_EQ(bytes.substr(12, 12), "Quorix      ");
+    // The box: 10 pixels at 90 dpi and 4 at 45 dpi, in units of 1/46080 inch.
+    EXPECT_EQ(word(24), 0u);
+    EXPECT_EQ(word(32), 5120u);
+    EXPECT_EQ(word(36), 4096u);
+    EXPECT_EQ(word(40), 5u);
+    EXPECT_EQ(word(44), sprite_size + 24);
+    EXPECT_EQ(word(56), 5120u);
+    EXPECT_EQ(word(64), sprite_size);
+    Stream in(path);
+    StateOwner back;
+    InfoText info;
+    ASSERT_EQ(sprite_decode(in.get(), 64, in.length(), back.out(), &info), nullptr);
+    EXPECT_EQ(indexes_of(back.state->image), indexes_of(image));
+}
+
+TEST_F(SpriteTest, DeepImagesAreReducedToTheNearestStandardColours)
+{
+    sprite_settings = SPRITE_DEFAULTS;
+    StateOwner state;
+    ASSERT_EQ(state_create(4, 1, 24, state.out()), nullptr);
+    Image* image = state.state->image;
+    image->x_res = image->y_res = 90;
+    // Colours of the standard palette itself come out exactly.
+    Image standard{};
+    standard.bits_per_pixel = 8;
+    palette_set_default(&standard);
+    uint8_t colours[4][3];
+    const int entries[4] = {0, 255, 37, 200};
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = standard.palette[entries[i]];
+        colours[i][0] = static_cast<uint8_t>(palette_red(word));
+        colours[i][1] = static_cast<uint8_t>(palette_green(word));
+        colours[i][2] = static_cast<uint8_t>(palette_blue(word));
+    }
+    uint8_t* row = nullptr;
+    ASSERT_EQ(image_row_write(image, 0, &row), nullptr);
+    std::memcpy(row, colours, sizeof colours);
+    StateOwner back;
+    InfoText info;
+    ASSERT_EQ(write_and_read(temp_dir() + "/reduced,ff9", state.state, "reduced", back.out(), &info), nullptr);
+    EXPECT_EQ(back.state->image->bits_per_pixel, 8);
+    Picture picture = picture_of(back.state);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(picture.pixels[static_cast<size_t>(x)], (Rgba{colours[x][0], colours[x][1], colours[x][2], 255})) << x;
+    }
+}
+
 class SpriteFileTest : public DispatchTest {};
 
 // Damaged sprite files: each gives an error and leaves no document, never a crash or a hang.

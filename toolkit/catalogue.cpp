@@ -44,6 +44,8 @@ tk_err tk_catinfo_read(const char* path, tk_catinfo* out)
     *out = {};
     char expanded[TK_PATH_SIZE];
     TK_TRY(tk_path_expand(path, expanded, sizeof expanded));
+    // "folder/" names the folder itself.
+    for (size_t length = std::strlen(expanded); length > 1 && expanded[length - 1] == '/';) expanded[--length] = '\0';
     os_find search = nullptr;
     os_find_data data;
     bool none = false;

@@ -47,7 +47,11 @@ tk_err read_at(tk_stream* s, int64_t position, char* out, size_t length, size_t*
 // Writes LENGTH bytes at POSITION of the file or memory sink.
 tk_err write_at(tk_stream* s, int64_t position, const char* data, size_t length)
 {
-    if (has(s, TK_STREAM_MEMORY)) return tk_memsink_write(position, data, length);
+    if (has(s, TK_STREAM_MEMORY)) {
+        // A stream on the memory source has nowhere to write to.
+        if (mode_of(s) == 'r') return tk_make_error(TK_ERR_WRITE);
+        return tk_memsink_write(position, data, length);
+    }
     TK_TRY(tk_sys_set_file_pointer(s->file, position, 0, nullptr));
     return tk_write_all(s->file, data, length);
 }

@@ -108,6 +108,8 @@ TEST_F(Files, CatalogueInformation)
     std::string folder = make_dir("folder");
     ASSERT_EQ(tk_catinfo_read(folder.c_str(), &info), nullptr);
     EXPECT_EQ(info.kind, 2u);
+    ASSERT_EQ(tk_catinfo_read((folder + "//").c_str(), &info), nullptr);
+    EXPECT_EQ(info.kind, 2u);
     EXPECT_EQ(info.file_type, 0xFFD);
     EXPECT_TRUE(info.attributes & OS_ATTR_DIRECTORY);
 

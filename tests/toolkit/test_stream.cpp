@@ -216,7 +216,10 @@ TEST_F(Stream, MemorySourceAndSink)
     ASSERT_EQ(tk_stream_read(&stream, out, sizeof out, &count), nullptr);
     EXPECT_EQ(count, sizeof bytes - 1);
     EXPECT_STREQ(out, bytes);
-    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    // The source cannot be written through its stream.
+    EXPECT_EQ(tk_stream_write_all(&stream, "x", 1), nullptr);  // into the buffer for now
+    EXPECT_EQ(tk_stream_close(&stream, nullptr)->number, 4);
+    EXPECT_STREQ(bytes, "BM memory bytes");
     tk_memsrc_clear();
 
     char* block = nullptr;

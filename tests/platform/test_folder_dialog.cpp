@@ -13,14 +13,18 @@
 
 namespace {
 
-// Accepts (or rejects) the chooser once it is shown, after picking FOLDER when given.
+// Accepts (or rejects) the chooser once it is shown, after selecting FOLDER when given.
 void answer_when_shown(bool accept, const QString& folder)
 {
     QTimer::singleShot(50, [accept, folder] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             if (!dialog || !dialog->isVisible()) continue;
-            if (!folder.isEmpty()) dialog->selectFile(folder);
+            // A selection made while the name field has the focus leaves the field as it was.
+            if (!folder.isEmpty()) {
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+                dialog->selectFile(folder);
+            }
             QDialog* base = dialog;  // accept() is public on the base: the file dialog's own runs
             if (accept)
                 base->accept();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/longproc.h"
@@ -92,26 +93,35 @@ struct Filter {
     Image* destination;
 };
 
-tk_err filter_row(LpPass* pass, void* context, int32_t row)
+// The arithmetic of one output row from its five source rows.
+void filter_kernel(const uint8_t* const taps[5], uint8_t* out, int32_t count)
 {
-    Filter* filter = static_cast<Filter*>(context);
     static thread_local uint32_t sums[2000 * 3];
-    const int32_t count = filter->source->width * 3;
     std::memset(sums, 0, sizeof(uint32_t) * static_cast<size_t>(count));
-    for (int32_t tap = -2; tap <= 2; ++tap) {
-        int32_t y = row + tap < 0 ? 0 : row + tap >= filter->source->height ? filter->source->height - 1 : row + tap;
-        const uint8_t* bytes = nullptr;
-        TK_TRY(lp_row_read(pass, filter->source, y, &bytes));
-        uint32_t weight = static_cast<uint32_t>(3 - (tap < 0 ? -tap : tap));
+    for (int32_t tap = 0; tap < 5; ++tap) {
+        const uint8_t* bytes = taps[tap];
+        uint32_t weight = static_cast<uint32_t>(3 - (tap < 2 ? 2 - tap : tap - 2));
         for (int32_t i = 0; i < count; ++i) {
             uint32_t value = bytes[i];
             sums[i] += weight * ((value * value) % 251 + (value >> 1));
         }
-        lp_rows_release(pass);
     }
+    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(sums[i] / 9);
+}
+
+int32_t clamp_row(int32_t row, int32_t height) { return row < 0 ? 0 : row >= height ? height - 1 : row; }
+
+// Through the row pass: the five source rows are fetched (and kept) through the pass, then the
+// output row.
+tk_err filter_row(LpPass* pass, void* context, int32_t row)
+{
+    Filter* filter = static_cast<Filter*>(context);
+    const uint8_t* taps[5];
+    for (int32_t tap = 0; tap < 5; ++tap)
+        TK_TRY(lp_row_read(pass, filter->source, clamp_row(row + tap - 2, filter->source->height), &taps[tap]));
     uint8_t* out = nullptr;
     TK_TRY(lp_row_write(pass, filter->destination, row, &out));
-    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(sums[i] / 9);
+    filter_kernel(taps, out, filter->source->width * 3);
     return nullptr;
 }
 
@@ -126,6 +136,8 @@ void row_pass(benchmark::State& state, bool two_threads)
         uint8_t* bytes = nullptr;
         image_row_write(filter.source, y, &bytes);
         for (int32_t i = 0; i < 6000; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + y);
+        // The output's bands too are in memory before the clock starts, as the plain buffers are.
+        image_row_write(filter.destination, y, &bytes);
     }
     for (auto _ : state) {
         tk_err err = two_threads ? lp_rows_two_threads(rows, filter_row, &filter)
@@ -139,6 +151,43 @@ void row_pass(benchmark::State& state, bool two_threads)
 
 void BM_RowPassOneThread(benchmark::State& state) { row_pass(state, false); }
 void BM_RowPassTwoThreads(benchmark::State& state) { row_pass(state, true); }
+// The yardstick of what two threads can gain on this machine at this moment: the same kernel over
+// plain buffers, the rows shared out the same way, with nothing else (no images, no lock, no pins,
+// the worker joined at once).
+void plain_pass(benchmark::State& state, bool two_threads)
+{
+    const int32_t rows = static_cast<int32_t>(state.range(0));
+    const int32_t count = 6000;
+    std::vector<uint8_t> source(static_cast<size_t>(rows) * count), target(source.size());
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7);
+    auto run = [&](int32_t first, int32_t step) {
+        for (int32_t row = first; row < rows; row += step) {
+            const uint8_t* taps[5];
+            for (int32_t tap = 0; tap < 5; ++tap)
+                taps[tap] = source.data() + static_cast<size_t>(clamp_row(row + tap - 2, rows)) * count;
+            filter_kernel(taps, target.data() + static_cast<size_t>(row) * count, count);
+        }
+    };
+    for (auto _ : state) {
+        if (two_threads) {
+            std::thread worker(run, 0, 2);
+            run(1, 2);
+            worker.join();
+        } else {
+            run(0, 1);
+        }
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_PlainPassOneThread(benchmark::State& state) { plain_pass(state, false); }
+void BM_PlainPassTwoThreads(benchmark::State& state) { plain_pass(state, true); }
+BENCHMARK(BM_PlainPassOneThread)
+    ->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_PlainPassTwoThreads)
+    ->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+
 // 1500 rows: a short pass, where the 2 ms wait for the worker shows; 6000 rows: a large image.
 BENCHMARK(BM_RowPassOneThread)
     ->Arg(1500)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);

@@ -10,6 +10,11 @@ source=$(cd "$2" && pwd)
 magick=/usr/bin/convert
 [ -x "$magick" ] || { echo "ImageMagick is not installed"; exit 77; }
 
+# The system's Python starts at once; a version manager's shim may take seconds a call.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+files_py=$source/tests/e2e/qxconvert_bmp_files.py
+
 mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
 work=$(mktemp -d "${QUORIX_TEST_TMP:-/tmp}/qxconvert_bmp.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -20,7 +25,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Sources ImageMagick writes without quantising: a true-colour picture and palette pictures.
-python3 "$source/tests/e2e/qxconvert_bmp_files.py" sources "$work"
+"$python" "$files_py" sources "$work"
 set_of_files=(
     "v3-24 rgb.ppm -type TrueColor BMP3"
     "os2-24 rgb.ppm -type TrueColor BMP2"
@@ -43,11 +48,13 @@ for entry in "${set_of_files[@]}"; do
 done
 # Files ImageMagick does not write: OS/2 palettes, a Windows 4 header, top-down rows, RLE4 and bit
 # fields of 5-5-5, 5-6-5, 4-4-4 and 10-10-10.
-python3 "$source/tests/e2e/qxconvert_bmp_files.py" handmade "$work"
+"$python" "$files_py" handmade "$work"
 
 # Each file through qxconvert to a BMP of our own, then both read by ImageMagick. 16-bit pictures
 # keep 5 bits a component, fields wider than 8 bits keep their top 8, 4-bit fields are scaled to
 # full scale where ImageMagick shifts them.
+mkdir -p "$work/ppm"
+: >"$work/pairs"
 for file in "$work"/*.bmp; do
     name=$(basename "$file" .bmp)
     out=$work/out-$name.bmp
@@ -55,21 +62,20 @@ for file in "$work"/*.bmp; do
         fail "$name: $(cat "$work/err")"
         continue
     fi
-    "$magick" "$file" -alpha off -depth 8 "ppm:$work/a.ppm"
-    "$magick" "$out" -alpha off -depth 8 "ppm:$work/b.ppm"
+    "$magick" "$file" -alpha off -depth 8 "ppm:$work/ppm/$name.ppm"
+    "$magick" "$out" -alpha off -depth 8 "ppm:$work/ppm/out-$name.ppm"
     case $name in
         *565*|*555*) agreement="3 0" ;;
         *444*) agreement="4 0" ;;
         *1010*) agreement="0 1" ;;
         *) agreement="0 0" ;;
     esac
-    # shellcheck disable=SC2086
-    python3 "$source/tests/e2e/qxconvert_bmp_files.py" compare "$work/a.ppm" "$work/b.ppm" $agreement \
-        || fail "$name differs from ImageMagick's decode"
+    echo "$name $agreement" >>"$work/pairs"
 done
+"$python" "$files_py" compare "$work/ppm" "$work/pairs" || fail "some pictures differ from ImageMagick's decode"
 
 # Damaged files: an error, no output, no temporary file, and no hang.
-python3 "$source/tests/e2e/qxconvert_bmp_files.py" damaged "$work/v3-pal8.bmp" "$work/v3-rle8.bmp" "$work/damaged"
+"$python" "$files_py" damaged "$work/v3-pal8.bmp" "$work/v3-rle8.bmp" "$work/damaged"
 mkdir -p "$work/outputs"
 for file in "$work"/damaged/*; do
     name=$(basename "$file")

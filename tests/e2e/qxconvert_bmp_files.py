@@ -4,7 +4,8 @@
     sources DIR               pictures ImageMagick turns into bitmaps: rgb.ppm, pal200/pal12/pal2.png
     handmade DIR              bitmaps ImageMagick does not write (OS/2 palettes, Windows 4 header,
                               top-down rows, RLE4, bit fields)
-    compare A.ppm B.ppm S T   exit 0 when the two pictures agree after dropping S low bits, within T
+    compare DIR PAIRS         for each line "NAME S T" of PAIRS: DIR/NAME.ppm and DIR/out-NAME.ppm agree
+                              after dropping S low bits of each component, within T; exit 1 if not
     damaged GOOD RLE DIR      broken variants of a good bitmap and of an RLE8 bitmap
 """
 import os
@@ -118,17 +119,23 @@ def read_ppm(path):
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
-def compare(a, b, shift, tolerance):
-    wa, ha, pa = read_ppm(a)
-    wb, hb, pb = read_ppm(b)
-    if (wa, ha) != (wb, hb):
-        print("sizes differ: %dx%d and %dx%d" % (wa, ha, wb, hb))
-        return 1
-    bad = [i for i in range(wa * ha * 3) if abs((pa[i] >> shift) - (pb[i] >> shift)) > tolerance]
-    if bad:
-        print("%d components differ, the first at pixel %d: %d against %d" % (len(bad), bad[0] // 3, pa[bad[0]], pb[bad[0]]))
-        return 1
-    return 0
+def compare(folder, pairs):
+    status = 0
+    for line in open(pairs):
+        name, shift, tolerance = line.split()
+        shift, tolerance = int(shift), int(tolerance)
+        wa, ha, pa = read_ppm(os.path.join(folder, name + ".ppm"))
+        wb, hb, pb = read_ppm(os.path.join(folder, "out-" + name + ".ppm"))
+        if (wa, ha) != (wb, hb):
+            print("%s: sizes differ: %dx%d and %dx%d" % (name, wa, ha, wb, hb))
+            status = 1
+            continue
+        bad = [i for i in range(wa * ha * 3) if abs((pa[i] >> shift) - (pb[i] >> shift)) > tolerance]
+        if bad:
+            print("%s: %d components differ, the first at pixel %d: %d against %d"
+                  % (name, len(bad), bad[0] // 3, pa[bad[0]], pb[bad[0]]))
+            status = 1
+    return status
 
 
 def damaged(good_path, rle_path, folder):
@@ -174,6 +181,6 @@ if __name__ == "__main__":
     elif command == "handmade":
         handmade(sys.argv[2])
     elif command == "compare":
-        sys.exit(compare(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+        sys.exit(compare(sys.argv[2], sys.argv[3]))
     elif command == "damaged":
         damaged(sys.argv[2], sys.argv[3], sys.argv[4])

@@ -42,12 +42,14 @@ done
 # The four sprites of the mode 67 file that are in a known mode still came out.
 [ "$(ls "$work/frames-wimp-newtools-mode67.bmp" | wc -l)" = 4 ] || fail "the known sprites of the mode 67 file"
 
-# Saved as a sprite and converted again: the same pixels as converting the original.
+# Saved as a sprite (deep sprites kept deep) and converted again: the same pixels as converting the
+# original.
 if [ -x "$magick" ]; then
-    for name in paint-hardtest-alldepths hyper-icons-mode15-pal256-mask paint-tools-alphamask-32bpp fontdump-mode12-pal16-firstbit4; do
-        for frame in 0 3; do
+    # (The unit tests go through every kind of sprite; these are two whole-program samples.)
+    for name in hyper-icons-mode15-pal256-mask paint-nut-32bpp-90dpi; do
+        for frame in 0; do
             "$build/qxconvert" --frame $frame "$fixtures/$name,ff9" "$work/direct.bmp" 2>/dev/null || continue
-            "$build/qxconvert" --frame $frame "$fixtures/$name,ff9" "$work/again,ff9" || fail "$name $frame: save"
+            "$build/qxconvert" --set Sprite.DeepSprites=1 --frame $frame "$fixtures/$name,ff9" "$work/again,ff9" || fail "$name $frame: save"
             "$build/qxconvert" "$work/again,ff9" "$work/again.bmp" || fail "$name $frame: reload"
             "$magick" "$work/direct.bmp" ppm:"$work/a.ppm"
             "$magick" "$work/again.bmp" ppm:"$work/b.ppm"

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/wait.h>
 
 #include "app/formats/codec.h"
 #include "app/formats/sprite_modes.h"

@@ -1,8 +1,10 @@
 // The UI sprite area, kept in a heap block.
 #include "toolkit/sprites.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/os_resource.h"
 #include "toolkit/heap.h"
@@ -40,4 +42,31 @@ tk_err tk_ui_sprites_load()
     area->size = static_cast<int32_t>(total);
     std::memcpy(reinterpret_cast<char*>(area) + 4, data, size);
     return nullptr;
+}
+
+const tk_sprite_header* tk_sprite_find(const tk_sprite_area* area, const char* name)
+{
+    if (!area || !name) return nullptr;
+    const char* base = reinterpret_cast<const char*>(area);
+    const int64_t end = std::min<int64_t>(area->free, area->size);
+    int64_t offset = area->first;
+    while (offset >= static_cast<int64_t>(sizeof(tk_sprite_area)) &&
+           offset + static_cast<int64_t>(sizeof(tk_sprite_header)) <= end) {
+        const auto* sprite = reinterpret_cast<const tk_sprite_header*>(base + offset);
+        // A sprite that claims to run past the area is damaged, and so is the walk from here.
+        if (sprite->next < static_cast<int32_t>(sizeof(tk_sprite_header)) || offset + sprite->next > end) break;
+        char stored[13];
+        std::memcpy(stored, sprite->name, 12);
+        stored[12] = '\0';
+        if (strncasecmp(stored, name, 12) == 0) return sprite;
+        offset += sprite->next;
+    }
+    return nullptr;
+}
+
+const tk_sprite_header* tk_sprite_resolve(const tk_sprite_area* area, tk_sprite_ref ref)
+{
+    if (!area || !ref.pointer) return nullptr;
+    if (ref.tag == TK_SPRITE_POINTER_TAG) return static_cast<const tk_sprite_header*>(ref.pointer);
+    return tk_sprite_find(area, static_cast<const char*>(ref.pointer));
 }

@@ -1,0 +1,23 @@
+// Mode information of sprite mode words: the pixel shape and depth of an old screen mode number,
+// or the resolution and type of a new-format word.
+#pragma once
+#include <cstdint>
+
+struct tk_mode_info {
+    int32_t os_per_pixel_x;   // OS units per pixel across (180 / dpi, at least 1)
+    int32_t os_per_pixel_y;
+    int32_t dpi_x, dpi_y;
+    int32_t log2_bpp;         // 0-5
+    int32_t bpp;              // 1, 2, 4, 8, 16, 24 or 32
+    int32_t max_colour;       // the highest colour number (old modes; 2^bpp - 1 for new ones)
+    int32_t type;             // the sprite type of a new-format word, 0 for an old mode
+    bool cmyk;                // type 7
+    bool alpha_mask;          // bit 31: the mask is 8-bit alpha
+};
+
+// Mode word bits.
+constexpr uint32_t TK_MODE_ALPHA = 0x80000000u;
+constexpr uint32_t TK_MODE_TYPE_SHIFT = 27;
+
+// Fills OUT for MODE. False for new-format types that have no depth (9 to 15).
+bool tk_mode_read(uint32_t mode, tk_mode_info* out_info);

@@ -4,9 +4,6 @@
 #include "toolkit/parts.h"
 #include "toolkit/screen.h"
 
-void tk_part_help_mode_arm() {}
-void tk_part_show_help(os_hwnd, intptr_t, int32_t, const char*, bool) {}
-
 bool tk_part_window_has_menu_bar(os_hwnd) { return false; }
 void tk_part_menu_message(os_hwnd, uint32_t, os_wparam, os_lparam) {}
 void tk_part_menu_choice(os_hwnd, int32_t) {}
@@ -14,8 +11,6 @@ void tk_part_menu_choice(os_hwnd, int32_t) {}
 bool tk_part_drop_files(os_hwnd, os_wparam) { return false; }
 bool tk_part_clipboard_message(os_hwnd, uint32_t, os_wparam, os_lparam) { return false; }
 bool tk_part_dde_message(os_hwnd, uint32_t, os_wparam, os_lparam, os_lresult*) { return false; }
-
-tk_err tk_part_plot_prepare() { return nullptr; }
 
 os_lresult tk_part_abx_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam)
 {

@@ -1,6 +1,7 @@
 // The window procedure's hand-over points for scrolling, the mouse, the pointer, fixed sizes, the
 // screen palette and plotting.
 #include "toolkit/colour.h"
+#include "toolkit/help.h"
 #include "toolkit/mouse.h"
 #include "toolkit/parts.h"
 #include "toolkit/pointer.h"
@@ -35,3 +36,13 @@ void tk_part_pointer_info(tk_pointer* out_pointer)
 void tk_part_palette_refresh(os_hwnd window) { tk_palette_refresh(window); }
 
 void tk_part_palette_realize(os_hwnd window) { tk_palette_realize(window); }
+
+void tk_part_help_mode_arm() { tk_help_mode_arm(); }
+
+void tk_part_show_help(os_hwnd window, intptr_t ref, int32_t gadget, const char* text, bool fn_missing)
+{
+    tk_help_show(window, ref, gadget, text, fn_missing);
+}
+
+// Only palette displays need plotting state made ready; the displays here are true colour.
+tk_err tk_part_plot_prepare() { return nullptr; }

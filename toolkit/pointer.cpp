@@ -6,6 +6,7 @@
 // 'o' white, '+' grey. Lines beginning with ';' are comments.
 #include "toolkit/pointer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,16 @@ const int system_shapes[] = {
 // life of the program.
 std::map<std::string, os_hcursor>& loaded()
 {
-    static std::map<std::string, os_hcursor> cursors;
-    return cursors;
+    static auto* cursors = new std::map<std::string, os_hcursor>;
+    return *cursors;
+}
+
+// Resource names are compared without regard to case.
+std::string key_of(const char* name)
+{
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // The next line of TEXT from *AT that is not a comment; false at the end.
@@ -90,7 +99,8 @@ bool parse_cursor(const std::string& text, std::vector<uint32_t>* out_pixels, in
 tk_err load_cursor(const char* name, os_hcursor* out_cursor)
 {
     if (!name) name = "";
-    auto found = loaded().find(name);
+    const std::string key = key_of(name);
+    auto found = loaded().find(key);
     if (found != loaded().end()) {
         *out_cursor = found->second;
         return nullptr;
@@ -104,7 +114,7 @@ tk_err load_cursor(const char* name, os_hcursor* out_cursor)
     if (parse_cursor(std::string(static_cast<const char*>(data), size), &pixels, &width, &height, &hot_x, &hot_y))
         cursor = os_create_cursor(pixels.data(), width, height, hot_x, hot_y);
     if (!cursor) return tk_os_error(EINVAL, "LoadCursor", "%s", name);
-    loaded()[name] = cursor;
+    loaded()[key] = cursor;
     *out_cursor = cursor;
     return nullptr;
 }

@@ -9,11 +9,13 @@
 #include "platform/os_window.h"
 #include "toolkit/busy.h"
 #include "toolkit/handlers.h"
+#include "toolkit/help.h"
 #include "toolkit/keys.h"
 #include "toolkit/parts.h"
 #include "toolkit/poll.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
+#include "toolkit/winops.h"
 
 namespace {
 
@@ -74,16 +76,7 @@ void on_geometry(Call& call)
     bool done = tk_part_reclamp_scroll(call.window);
     if (outer) reclamp_nested = false;
     if (!outer || !done || (tk_get_window_flags(call.window) & TK_WF_POSITIONING)) return;
-    tk_window_state state;
-    if (tk_get_window_state(call.window, &state)) return;
-    tk_open_request request{state.window, state.visible, state.scroll_x, state.scroll_y, state.behind,
-                            call.message, call.lparam, call.wparam};
-    tk_scan scan;
-    tk_handler_entry entry;
-    while (scan.next(EV_OPEN, 0, tk_word_of(call.window), TK_ANY, &entry)) {
-        auto fn = tk_handler_as<tk_open_fn>(entry.fn);
-        tk_report_handler_error(fn(call.window, reinterpret_cast<void*>(entry.ref), &request));
-    }
+    tk_raise_open(call.window, call.message, call.wparam, call.lparam);
 }
 
 void on_activate(Call& call)
@@ -204,20 +197,6 @@ void on_setfont(Call& call)
     call.result = 0;
 }
 
-// The first EV_HELP handler gives a text, which is shown.
-void raise_help(os_hwnd window, int32_t gadget)
-{
-    tk_scan scan;
-    tk_handler_entry entry;
-    if (!scan.next(EV_HELP, 0, tk_word_of(window), TK_ANY, &entry)) return;
-    const char* text = nullptr;
-    if (entry.fn) {
-        auto fn = tk_handler_as<tk_help_fn>(entry.fn);
-        tk_report_handler_error(fn(window, reinterpret_cast<void*>(entry.ref), gadget, &text));
-    }
-    tk_part_show_help(window, entry.ref, gadget, text, entry.fn == nullptr);
-}
-
 void on_help(Call& call)
 {
     call.result = 0;
@@ -229,23 +208,23 @@ void on_help(Call& call)
     const auto* info = reinterpret_cast<const os_help_info*>(call.lparam);
     if (!info || info->context_type == OS_HELP_MENU_ITEM) return;
     if (info->item == call.window || !info->item)
-        raise_help(call.window, -1);
+        tk_help_raise(call.window, -1);
     else
-        raise_help(call.window, static_cast<int32_t>(info->control_id));
+        tk_help_raise(call.window, static_cast<int32_t>(info->control_id));
 }
 
 void on_contextmenu(Call& call)
 {
     auto target = reinterpret_cast<os_hwnd>(call.wparam);
     if (target && target != call.window) {
-        raise_help(call.window, static_cast<int32_t>(os_get_window_id(target)));
+        tk_help_raise(call.window, static_cast<int32_t>(os_get_window_id(target)));
         call.result = 0;
         return;
     }
     if (call.lparam != -1 &&
         os_send_message(call.window, WM_NCHITTEST, 0, call.lparam) != HTCLIENT)
         return;
-    raise_help(call.window, -1);
+    tk_help_raise(call.window, -1);
     call.result = 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "toolkit/palettes.h"
+
 namespace {
 
 int32_t valid_entries(const Image* image)
@@ -10,16 +12,6 @@ int32_t valid_entries(const Image* image)
     if (image->bits_per_pixel > 8) return 0;
     return std::clamp(image->palette_size, 0, 256);
 }
-
-const uint32_t default_2bit[4] = {0xFFFFFF00, 0xDDDDDD00, 0x99999900, 0x00000000};
-const uint32_t default_4bit[16] = {
-    0xFFFFFF00, 0xDDDDDD00, 0xBBBBBB00, 0x99999900, 0x77777700, 0x55555500, 0x33333300, 0x00000000,
-    0x99440000, 0x00EEEE00, 0x00CC0000, 0x0000DD00, 0xBBEEEE00, 0x00885500, 0x00BBFF00, 0xFFBB0000,
-};
-const uint32_t default_8bit_base[16] = {
-    0x00000000, 0x10101000, 0x20202000, 0x30303000, 0x00004000, 0x10105000, 0x20206000, 0x30307000,
-    0x40000000, 0x50101000, 0x60202000, 0x70303000, 0x40004000, 0x50105000, 0x60206000, 0x70307000,
-};
 
 // The byte with its pixels of FIELD_BITS bits in reverse order.
 uint8_t reverse_fields(uint8_t byte, int field_bits)
@@ -35,18 +27,7 @@ uint8_t reverse_fields(uint8_t byte, int field_bits)
 
 }  // namespace
 
-void palette_build_256(const uint32_t base[16], uint32_t out_palette[256])
-{
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t word = base[i % 16];
-        word = (word & ~(1u << 15)) | ((i >> 4) & 1u) << 15;  // red bit 7 from bit 4 of i
-        word = (word & ~(1u << 22)) | ((i >> 5) & 1u) << 22;  // green bit 6 from bit 5
-        word = (word & ~(1u << 23)) | ((i >> 6) & 1u) << 23;  // green bit 7 from bit 6
-        word = (word & ~(1u << 31)) | ((i >> 7) & 1u) << 31;  // blue bit 7 from bit 7
-        word &= 0xF0F0F000;
-        out_palette[i] = word | ((word >> 4) & 0x0F0F0F00);
-    }
-}
+void palette_build_256(const uint32_t base[16], uint32_t out_palette[256]) { tk_palette_expand(base, out_palette); }
 
 bool palette_is_grey(const Image* image)
 {
@@ -108,26 +89,8 @@ void palette_set_grey(Image* image, int32_t bits)
 
 void palette_set_default(Image* image)
 {
-    switch (image->bits_per_pixel) {
-    case 1:
-        image->palette[0] = 0xFFFFFF00;
-        image->palette[1] = 0x00000000;
-        image->palette_size = 2;
-        break;
-    case 2:
-        std::copy(default_2bit, default_2bit + 4, image->palette);
-        image->palette_size = 4;
-        break;
-    case 4:
-        std::copy(default_4bit, default_4bit + 16, image->palette);
-        image->palette_size = 16;
-        break;
-    case 8:
-        palette_build_256(default_8bit_base, image->palette);
-        image->palette_size = 256;
-        break;
-    default: break;
-    }
+    if (image->bits_per_pixel > 8) return;
+    if (int32_t count = tk_default_palette(image->bits_per_pixel, image->palette)) image->palette_size = count;
 }
 
 void palette_set_cube(Image* image)

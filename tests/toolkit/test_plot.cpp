@@ -259,3 +259,47 @@ TEST(ModeInfo, OldModesAndNewFormatWords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiSprites, TheProgramsIconsLoadFromTheResourceAndAreReadyToPlot)
+{
+    ASSERT_EQ(tk_ui_sprites_create(), nullptr);
+    ASSERT_EQ(tk_ui_sprites_load(), nullptr);
+    const tk_sprite_area* area = tk_ui_sprites();
+    ASSERT_NE(area, nullptr);
+    struct Expected {
+        const char* names[16];
+        int32_t width, height;
+    };
+    const Expected groups[] = {
+        {{"left1", "right1", "pleft1", "pright1"}, 24, 16},
+        {{"t_select", "t_move", "t_frame", "t_magnify", "pt_select", "pt_move", "pt_frame", "pt_magnify"}, 24, 24},
+        {{"memory", "windows", "page", "save", "!quorix", "warning"}, 34, 34},
+        {{"up", "down", "left", "right", "pup", "pdown", "pleft", "pright", "gright", "pgright", "optno", "optoff",
+          "opton"},
+         16, 16},
+        {{"siff0", "si69c", "sib60", "siff9", "siaff", "si699", "si132", "si133", "si697", "si69e", "si695", "si690",
+          "sifed", "sic85", "siff5"},
+         34, 34},
+    };
+    int found = 0;
+    for (const Expected& group : groups) {
+        for (const char* name : group.names) {
+            if (!name) continue;
+            const tk_sprite_header* sprite = tk_sprite_find(area, name);
+            ASSERT_NE(sprite, nullptr) << name;
+            int32_t width = 0, height = 0;
+            ASSERT_TRUE(tk_sprite_size(sprite, &width, &height)) << name;
+            EXPECT_EQ(width, group.width) << name;
+            EXPECT_EQ(height, group.height) << name;
+            EXPECT_EQ(sprite->mode, 0x201680B5u) << name;
+            EXPECT_NE(sprite->mask, sprite->image) << name << " has a mask";
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 46);
+    EXPECT_EQ(area->count, 46);
+}
+
+}  // namespace

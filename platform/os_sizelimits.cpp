@@ -1,7 +1,8 @@
-// Window size limits as the frame widget's minimum and maximum sizes.
+// Window size limits as the frame widget's minimum and maximum sizes; moves by the window system.
 #include "platform/os_sizelimits.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 
@@ -23,4 +24,12 @@ bool os_window_apply_size_limits(os_hwnd window)
     record->frame->setMaximumSize(limit(std::min(info.max_track_size.x, info.max_size.x)),
                                   limit(std::min(info.max_track_size.y, info.max_size.y)));
     return true;
+}
+
+bool os_window_start_move(os_hwnd window)
+{
+    os_window* record = os_window_record(window);
+    if (!record || !record->frame) return false;
+    QWindow* handle = record->frame->window()->windowHandle();
+    return handle && handle->startSystemMove();
 }

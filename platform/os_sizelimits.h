@@ -1,4 +1,5 @@
-// Limits on the size a window may be given, by the user or the program.
+// The user's moving and sizing of windows: the limits on the size a window may be given, and a
+// move that follows the mouse.
 #pragma once
 #include <cstdint>
 
@@ -18,3 +19,7 @@ bool os_window_apply_size_limits(os_hwnd window);
 
 // The size meaning "no limit" in an os_minmax_info.
 constexpr int32_t OS_SIZE_UNLIMITED = 16777215;
+
+// Lets the user move the top-level window holding WINDOW with the mouse, the button being held
+// (the system's move by mouse). False when the window system cannot do it.
+bool os_window_start_move(os_hwnd window);

@@ -17,6 +17,7 @@
 #include "platform/os_error.h"
 #include "platform/os_internal.h"
 #include "platform/os_scrollbar_qt.h"
+#include "platform/os_sizelimits.h"
 #include "platform/os_window_qt.h"
 
 namespace {
@@ -402,6 +403,7 @@ os_lresult os_def_window_proc(os_hwnd window, uint32_t message, os_wparam wparam
     }
     case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == SC_CLOSE) os_post_message(window, WM_CLOSE, 0, 0);
+        if ((wparam & 0xFFF0) == SC_MOVE) os_window_start_move(window);
         return 0;
     case WM_GETDLGCODE: return 0;
     case WM_KEYDOWN:

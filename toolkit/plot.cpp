@@ -64,11 +64,14 @@ void plot(os_dc dc, const tk_sprite_header* sprite, int32_t x, int32_t below, in
     map_positions(shown_top - top, rows, down, source.height, height < 0, source_rows.data());
     const int32_t span_first = std::min(source_columns.front(), source_columns.back());
     const int32_t span = std::max(source_columns.front(), source_columns.back()) - span_first + 1;
-    // At the sprite's own size and the right way round, rows convert straight into the output.
+    // At the sprite's own size and the right way round, rows convert straight into the output;
+    // zoomed out, only the pixels shown are converted; otherwise a row is converted once and each
+    // pixel repeated as often as it shows.
     const bool direct = width == source.width;
+    const bool sample = !direct && span > columns;
 
     std::vector<uint32_t> pixels(static_cast<size_t>(columns) * rows);
-    std::vector<uint32_t> line(direct ? 0 : static_cast<size_t>(span));
+    std::vector<uint32_t> line(direct || sample ? 0 : static_cast<size_t>(span));
     std::vector<uint8_t> scratch(static_cast<size_t>(std::max(span, columns)) * 2);
     uint8_t* indexes = scratch.data();
     uint8_t* masks = scratch.data() + scratch.size() / 2;
@@ -83,10 +86,12 @@ void plot(os_dc dc, const tk_sprite_header* sprite, int32_t x, int32_t below, in
         previous = source_row;
         if (direct) {
             tk_sprite_row_convert(&source, source_row, source_columns[0], columns, out, indexes, masks);
-            continue;
+        } else if (sample) {
+            tk_sprite_row_sample(&source, source_row, source_columns.data(), columns, out, indexes, masks);
+        } else {
+            tk_sprite_row_convert(&source, source_row, span_first, span, line.data(), indexes, masks);
+            for (int32_t c = 0; c < columns; ++c) out[c] = line[source_columns[c] - span_first];
         }
-        tk_sprite_row_convert(&source, source_row, span_first, span, line.data(), indexes, masks);
-        for (int32_t c = 0; c < columns; ++c) out[c] = line[source_columns[c] - span_first];
     }
     os_draw_pixels(dc, static_cast<int32_t>(shown_left), static_cast<int32_t>(shown_top), columns, rows, pixels.data(),
                    columns, source.mask != nullptr);

@@ -9,83 +9,109 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "toolkit/mode.h"
 #include "toolkit/palettes.h"
 
 namespace {
 
-// Colour numbers of COUNT pixels of BPP bits starting BIT bits into ROW.
-template <int Bpp>
-void unpack(const uint8_t* row, int64_t bit, int32_t count, uint8_t* out)
+// Which pixels of a row a conversion takes: a run from a first pixel, or a list of pixels (when
+// zooming out, only the ones shown). The row functions are made for each, so the loops inline.
+struct Run {
+    int32_t first;
+    int32_t operator()(int32_t i) const { return first + i; }
+};
+struct Gather {
+    const int32_t* pixels;
+    int32_t operator()(int32_t i) const { return pixels[i]; }
+};
+
+// Colour numbers of COUNT pixels of BPP bits, pixel 0 starting BASE bits into ROW.
+template <int Bpp, class At>
+void unpack(const uint8_t* row, int64_t base, int32_t count, uint8_t* out, At at)
 {
     constexpr unsigned field = (1u << Bpp) - 1;
-    if (Bpp == 8 && (bit & 7) == 0) {
-        std::memcpy(out, row + (bit >> 3), static_cast<size_t>(count));
-        return;
+    if constexpr (Bpp == 8 && std::is_same_v<At, Run>) {
+        if ((base & 7) == 0) {
+            std::memcpy(out, row + (base >> 3) + at.first, static_cast<size_t>(count));
+            return;
+        }
     }
-    for (int32_t i = 0; i < count; ++i, bit += Bpp) {
-        const int64_t at = bit >> 3;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t bit = base + static_cast<int64_t>(at(i)) * Bpp;
+        const int64_t byte = bit >> 3;
         const unsigned shift = static_cast<unsigned>(bit & 7);
-        unsigned value = row[at] >> shift;
+        unsigned value = row[byte] >> shift;
         // A pixel that starts late in a byte runs on into the next one.
-        if (shift + Bpp > 8) value |= static_cast<unsigned>(row[at + 1]) << (8 - shift);
+        if (shift + Bpp > 8) value |= static_cast<unsigned>(row[byte + 1]) << (8 - shift);
         out[i] = static_cast<uint8_t>(value & field);
     }
 }
 
-using unpack_fn = void (*)(const uint8_t* row, int64_t bit, int32_t count, uint8_t* out);
+template <class At>
+using unpack_fn = void (*)(const uint8_t* row, int64_t base, int32_t count, uint8_t* out, At at);
 
-unpack_fn unpacker(int32_t bpp)
+template <class At>
+unpack_fn<At> unpacker(int32_t bpp)
 {
     switch (bpp) {
-    case 1: return unpack<1>;
-    case 2: return unpack<2>;
-    case 4: return unpack<4>;
-    default: return unpack<8>;
+    case 1: return unpack<1, At>;
+    case 2: return unpack<2, At>;
+    case 4: return unpack<4, At>;
+    default: return unpack<8, At>;
     }
 }
 
-// Deep pixels from pixel FIRST: 16 bpp holds 5-bit red, green and blue from bit 0; 24 bpp the
-// bytes red, green, blue; 32 bpp the word 0x00BBGGRR.
-void deep16(const uint8_t* row, int32_t first, int32_t count, uint32_t* out)
+// Deep pixels: 16 bpp holds 5-bit red, green and blue from bit 0; 24 bpp the bytes red, green,
+// blue; 32 bpp the word 0x00BBGGRR.
+template <class At>
+void deep16(const uint8_t* row, int32_t count, uint32_t* out, At at)
 {
-    const uint8_t* at = row + static_cast<int64_t>(first) * 2;
-    for (int32_t i = 0; i < count; ++i, at += 2) {
-        const uint32_t pixel = at[0] | (static_cast<uint32_t>(at[1]) << 8);
-        const uint32_t red = pixel & 31;
-        const uint32_t green = (pixel >> 5) & 31;
-        const uint32_t blue = (pixel >> 10) & 31;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* pixel = row + static_cast<int64_t>(at(i)) * 2;
+        const uint32_t value = pixel[0] | (static_cast<uint32_t>(pixel[1]) << 8);
+        const uint32_t red = value & 31;
+        const uint32_t green = (value >> 5) & 31;
+        const uint32_t blue = (value >> 10) & 31;
         out[i] = 0xFF000000u | (((red << 3) | (red >> 2)) << 16) | (((green << 3) | (green >> 2)) << 8) |
                  ((blue << 3) | (blue >> 2));
     }
 }
 
-void deep24(const uint8_t* row, int32_t first, int32_t count, uint32_t* out)
+template <class At>
+void deep24(const uint8_t* row, int32_t count, uint32_t* out, At at)
 {
-    const uint8_t* at = row + static_cast<int64_t>(first) * 3;
-    for (int32_t i = 0; i < count; ++i, at += 3)
-        out[i] = 0xFF000000u | (static_cast<uint32_t>(at[0]) << 16) | (static_cast<uint32_t>(at[1]) << 8) | at[2];
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* pixel = row + static_cast<int64_t>(at(i)) * 3;
+        out[i] = 0xFF000000u | (static_cast<uint32_t>(pixel[0]) << 16) | (static_cast<uint32_t>(pixel[1]) << 8) | pixel[2];
+    }
 }
 
-void deep32(const uint8_t* row, int32_t first, int32_t count, uint32_t* out)
+template <class At>
+void deep32(const uint8_t* row, int32_t count, uint32_t* out, At at)
 {
-    const uint8_t* at = row + static_cast<int64_t>(first) * 4;
-    for (int32_t i = 0; i < count; ++i, at += 4)
-        out[i] = 0xFF000000u | (static_cast<uint32_t>(at[0]) << 16) | (static_cast<uint32_t>(at[1]) << 8) | at[2];
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* pixel = row + static_cast<int64_t>(at(i)) * 4;
+        out[i] = 0xFF000000u | (static_cast<uint32_t>(pixel[0]) << 16) | (static_cast<uint32_t>(pixel[1]) << 8) | pixel[2];
+    }
 }
 
-using deep_fn = void (*)(const uint8_t* row, int32_t first, int32_t count, uint32_t* out);
+template <class At>
+using deep_fn = void (*)(const uint8_t* row, int32_t count, uint32_t* out, At at);
 
+template <class At>
 struct DeepFormat {
     int32_t bpp;
-    deep_fn convert;
+    deep_fn<At> convert;
 };
-constexpr DeepFormat deep_formats[] = {{16, deep16}, {24, deep24}, {32, deep32}};
+template <class At>
+constexpr DeepFormat<At> deep_formats[] = {{16, deep16<At>}, {24, deep24<At>}, {32, deep32<At>}};
 
-deep_fn deep_converter(int32_t bpp)
+template <class At>
+deep_fn<At> deep_converter(int32_t bpp)
 {
-    for (const DeepFormat& format : deep_formats)
+    for (const DeepFormat<At>& format : deep_formats<At>)
         if (format.bpp == bpp) return format.convert;
     return nullptr;
 }
@@ -192,17 +218,19 @@ bool tk_sprite_source_read(const tk_sprite_header* sprite, const uint32_t* palet
     return true;
 }
 
-void tk_sprite_row_convert(const tk_sprite_source* source, int32_t row, int32_t first, int32_t count, uint32_t* out,
-                           uint8_t* indexes, uint8_t* masks)
+namespace {
+
+template <class At>
+void convert_row(const tk_sprite_source* source, int32_t row, int32_t count, uint32_t* out, uint8_t* indexes,
+                 uint8_t* masks, At at)
 {
     const uint8_t* image = source->image + source->row_bytes * row;
     if (source->mask) {
         const uint8_t* mask = source->mask + source->mask_row_bytes * row;
-        unpacker(source->mask_bpp)(mask, source->mask_first_bit + static_cast<int64_t>(first) * source->mask_bpp, count,
-                                   masks);
+        unpacker<At>(source->mask_bpp)(mask, source->mask_first_bit, count, masks, at);
     }
     if (source->bpp <= 8) {
-        unpacker(source->bpp)(image, source->first_bit + static_cast<int64_t>(first) * source->bpp, count, indexes);
+        unpacker<At>(source->bpp)(image, source->first_bit, count, indexes, at);
         if (!source->mask) {
             for (int32_t i = 0; i < count; ++i) out[i] = source->colours[indexes[i]];
             return;
@@ -218,15 +246,29 @@ void tk_sprite_row_convert(const tk_sprite_source* source, int32_t row, int32_t 
         }
         return;
     }
-    deep_fn convert = deep_converter(source->bpp);
+    deep_fn<At> convert = deep_converter<At>(source->bpp);
     if (!convert) {
         std::fill(out, out + count, 0xFF000000u);
         return;
     }
-    convert(image, first, count, out);
+    convert(image, count, out, at);
     if (source->shaded)
         for (int32_t i = 0; i < count; ++i) out[i] = tk_shade_colour(out[i]);
     if (source->mask)
         for (int32_t i = 0; i < count; ++i)
             if (!masks[i]) out[i] = 0;
+}
+
+}  // namespace
+
+void tk_sprite_row_convert(const tk_sprite_source* source, int32_t row, int32_t first, int32_t count, uint32_t* out,
+                           uint8_t* indexes, uint8_t* masks)
+{
+    convert_row(source, row, count, out, indexes, masks, Run{first});
+}
+
+void tk_sprite_row_sample(const tk_sprite_source* source, int32_t row, const int32_t* pixels, int32_t count,
+                          uint32_t* out, uint8_t* indexes, uint8_t* masks)
+{
+    convert_row(source, row, count, out, indexes, masks, Gather{pixels});
 }

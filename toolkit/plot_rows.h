@@ -32,5 +32,9 @@ bool tk_sprite_source_read(const tk_sprite_header* sprite, const uint32_t* palet
 void tk_sprite_row_convert(const tk_sprite_source* source, int32_t row, int32_t first, int32_t count, uint32_t* out,
                            uint8_t* indexes, uint8_t* masks);
 
+// The same for the COUNT pixels listed in PIXELS (a zoomed-out row takes only those it shows).
+void tk_sprite_row_sample(const tk_sprite_source* source, int32_t row, const int32_t* pixels, int32_t count,
+                          uint32_t* out, uint8_t* indexes, uint8_t* masks);
+
 // The grey of a disabled icon for a colour 0x..RRGGBB: 127 to 255 by luminance, as 0xFFGGGGGG.
 uint32_t tk_shade_colour(uint32_t rgb);

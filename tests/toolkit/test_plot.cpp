@@ -69,29 +69,13 @@ protected:
         window_ = make_window(WS_OVERLAPPEDWINDOW, 40, 40, 160, 120);
     }
 
-    // Runs DRAW with a current context on the whole client area, on a grey background.
     template <class Draw>
     void draw(Draw draw_fn)
     {
-        os_dc dc = os_get_dc(window_);
-        os_rect all{0, 0, 160, 120};
-        os_fill_rect(dc, &all, background);
-        tk_gc* gc = tk_gc_create();
-        gc->dc = dc;
-        tk_gc_set_origin(gc, 0, 0);
-        tk_gc_select(gc);
-        draw_fn(dc);
-        tk_gc_deselect();
-        tk_gc_free(gc);
-        os_release_dc(window_, dc);
+        qx_test::draw_with_context(window_, background, draw_fn);
     }
 
-    uint32_t pixel(int32_t x, int32_t y) const
-    {
-        uint32_t rgb = 0xDEAD;
-        os_window_pixel(window_, x, y, &rgb);
-        return rgb;
-    }
+    uint32_t pixel(int32_t x, int32_t y) const { return qx_test::pixel_at(window_, x, y); }
 
     // Compares a WIDTH x HEIGHT block at (X, Y) with EXPECTED(column, row) and the ring around it
     // with the background.

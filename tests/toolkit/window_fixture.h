@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "platform/os_dc.h"
 #include "platform/os_window.h"
 #include "tests/toolkit/toolkit_fixture.h"
+#include "toolkit/gc.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 #include "toolkit/winops.h"
@@ -65,6 +67,35 @@ inline void drain_queue()
         if (message.message == WM_QUIT) break;
         os_dispatch_message(&message);
     }
+}
+
+// Runs DRAW (given the device context) with a current graphics context on WINDOW's client area,
+// first filled with BACKGROUND (0x00BBGGRR); drawing coordinates are relative to its top-left
+// corner.
+template <class Draw>
+void draw_with_context(os_hwnd window, uint32_t background, Draw draw)
+{
+    os_dc dc = os_get_dc(window);
+    os_rect all;
+    os_get_client_rect(window, &all);
+    os_fill_rect(dc, &all, background);
+    tk_gc* gc = tk_gc_create();
+    gc->dc = dc;
+    tk_gc_set_origin(gc, 0, 0);
+    tk_gc_select(gc);
+    draw(dc);
+    tk_gc_restore(gc);
+    tk_gc_deselect();
+    tk_gc_free(gc);
+    os_release_dc(window, dc);
+}
+
+// The client pixel (X, Y) of WINDOW as 0xRRGGBB (0xDEAD outside it).
+inline uint32_t pixel_at(os_hwnd window, int32_t x, int32_t y)
+{
+    uint32_t rgb = 0xDEAD;
+    os_window_pixel(window, x, y, &rgb);
+    return rgb;
 }
 
 }  // namespace qx_test

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +128,61 @@ bool os_file_close(os_file file)
     // POSIX leaves the descriptor closed even when close reports EINTR, so it is never retried.
     if (close(file) != 0 && errno != EINTR) return fail();
     return true;
+}
+
+bool os_file_replaceable(const char* path, char* out_target, size_t size)
+{
+    if (!path || !*path || size == 0) return fail_with(EINVAL);
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+        if (errno != ENOENT) return fail();
+        if (std::strlen(path) >= size) return fail_with(ENAMETOOLONG);
+        std::memcpy(out_target, path, std::strlen(path) + 1);
+        return true;
+    }
+    char resolved[PATH_MAX];
+    const char* target = path;
+    if (S_ISLNK(st.st_mode)) {
+        if (!realpath(path, resolved) || stat(resolved, &st) != 0) return fail();
+        target = resolved;
+    }
+    // Anything else (a device, a pipe) is written in place; so is a file the user may not write,
+    // where the open then fails as it should.
+    if (!S_ISREG(st.st_mode)) return fail_with(EINVAL);
+    if (access(target, W_OK) != 0) return fail();
+    if (std::strlen(target) >= size) return fail_with(ENAMETOOLONG);
+    std::memcpy(out_target, target, std::strlen(target) + 1);
+    return true;
+}
+
+bool os_file_create_beside(const char* path, char* out_temp, size_t size, os_file* out_file)
+{
+    *out_file = OS_NO_FILE;
+    if (!path || size == 0) return fail_with(EINVAL);
+    const char* slash = std::strrchr(path, '/');
+    int folder_length = slash ? static_cast<int>(slash - path + 1) : 0;
+    const char* leaf = slash ? slash + 1 : path;
+    int written = std::snprintf(out_temp, size, "%.*s.%s.new-XXXXXX", folder_length, path, leaf);
+    if (written < 0 || static_cast<size_t>(written) >= size) return fail_with(ENAMETOOLONG);
+    int fd = mkostemp(out_temp, O_CLOEXEC);
+    if (fd < 0) return fail();
+    *out_file = fd;
+    return true;
+}
+
+bool os_file_replace(const char* temp, const char* target)
+{
+    struct stat st;
+    mode_t mode;
+    if (stat(target, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (chmod(temp, mode) != 0) return fail();
+    return std::rename(temp, target) == 0 ? true : fail();
 }
 
 bool os_file_delete(const char* path)

@@ -53,6 +53,17 @@ bool os_file_sync(os_file file);
 // Closes the handle (closing OS_NO_FILE succeeds and does nothing).
 bool os_file_close(os_file file);
 
+// Whether a new version of PATH can be written beside it and then put in its place (PATH is
+// missing, or a regular file the user may write, possibly reached through symbolic links). The
+// file to replace (the link's target for a link) goes to OUT_TARGET.
+bool os_file_replaceable(const char* path, char* out_target, size_t size);
+// Creates a new empty file, for reading and writing, in the folder of PATH under a hidden unique
+// name, to become PATH later (os_file_replace). OUT_TEMP receives its path.
+bool os_file_create_beside(const char* path, char* out_temp, size_t size, os_file* out_file);
+// Puts the finished file TEMP in the place of TARGET in one step, with TARGET's permissions when
+// it exists (else the ones a new file gets).
+bool os_file_replace(const char* temp, const char* target);
+
 // Deletes a file (or a symbolic link; never a directory).
 bool os_file_delete(const char* path);
 // Renames FROM to TO, replacing TO atomically when it is a file.

@@ -8,6 +8,8 @@
 #include "toolkit/files.h"
 #include "toolkit/heap.h"
 #include "toolkit/memfile.h"
+#include "toolkit/path_expand.h"
+#include "toolkit/paths.h"
 #include "toolkit/sys_file.h"
 
 namespace {
@@ -108,6 +110,42 @@ void store(tk_stream* s, const char* data, size_t count)
     if (s->position - s->start >= s->size) s->flags |= TK_STREAM_STALE;
 }
 
+// Opens STREAM's file for writing afresh: a replacement beside PATH when the file can be replaced,
+// else PATH itself.
+tk_err open_fresh(tk_stream* s, const char* path, const char* mode)
+{
+    char expanded[TK_PATH_SIZE];
+    TK_TRY(tk_path_expand(path, expanded, sizeof expanded));
+    char target[TK_PATH_SIZE];
+    if (!os_file_replaceable(expanded, target, sizeof target)) return tk_file_open(path, mode, &s->file);
+    char temp[TK_PATH_SIZE];
+    if (!os_file_create_beside(target, temp, sizeof temp, &s->file)) return tk_os_last_error_always("CreateFile", "%s", expanded);
+    size_t temp_length = std::strlen(temp);
+    size_t target_length = std::strlen(target);
+    tk_err err = tk_heap_alloc(&s->replacement, static_cast<int64_t>(temp_length + target_length + 2));
+    if (err) {
+        os_file_close(s->file);
+        os_file_delete(temp);
+        s->file = OS_NO_FILE;
+        return err;
+    }
+    std::memcpy(s->replacement, temp, temp_length + 1);
+    std::memcpy(s->replacement + temp_length + 1, target, target_length + 1);
+    return nullptr;
+}
+
+// Puts a finished replacement in place, or deletes it when anything failed.
+tk_err finish_replacement(tk_stream* s, bool failed)
+{
+    const char* temp = s->replacement;
+    const char* target = temp + std::strlen(temp) + 1;
+    tk_err err = nullptr;
+    if (!failed && !os_file_replace(temp, target)) err = tk_os_last_error_always("MoveFileEx", "%s", target);
+    if (failed || err) os_file_delete(temp);
+    tk_heap_free(&s->replacement);
+    return err;
+}
+
 }  // namespace
 
 tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, tk_stream* stream)
@@ -128,7 +166,8 @@ tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, t
     if ((reading && tk_memsrc_active()) || (!reading && tk_memsink_active())) {
         stream->flags |= TK_STREAM_MEMORY;
     } else if (path) {
-        tk_err err = tk_file_open(path, mode, &stream->file);
+        bool fresh = mode[0] != 'r' && mode[0] != 'u';
+        tk_err err = fresh ? open_fresh(stream, path, mode) : tk_file_open(path, mode, &stream->file);
         if (err) {
             tk_heap_free(&stream->buffer);
             *stream = tk_stream{};
@@ -150,8 +189,15 @@ tk_err tk_stream_close(tk_stream* stream, tk_err err)
         else
             tk_memsink_finish();
     } else if (stream->file != OS_NO_FILE) {
+        // A replacement reaches the disk before it takes the old file's place.
+        if (stream->replacement && !err && !close_err && !os_file_sync(stream->file))
+            close_err = tk_os_last_error_always("FlushFileBuffers", nullptr);
         tk_err file_err = tk_sys_close_handle(stream->file);
         if (!close_err) close_err = file_err;
+        if (stream->replacement) {
+            tk_err replace_err = finish_replacement(stream, err || close_err);
+            if (!close_err) close_err = replace_err;
+        }
     }
     tk_heap_free(&stream->buffer);
     *stream = tk_stream{};

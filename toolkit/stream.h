@@ -27,15 +27,22 @@ struct tk_stream {
     int64_t start;     // the position of the buffer's first byte
     os_file file;
     uint32_t flags;
+    // A file written afresh is written under a temporary name beside it and put in its place only
+    // when the stream closes without error, so a failed save leaves the old file as it was: a heap
+    // block holding the temporary path and the target path, NUL after each (null otherwise).
+    char* replacement;
 };
 
 // Opens STREAM on PATH with MODE ("r", "u" or a writing mode, as tk_file_open) and a buffer of
 // BUFFER_SIZE bytes, halved after each refused allocation down to more than 128. Reading streams
 // read the memory source and writing streams write the memory sink when one is set; otherwise a
-// null PATH gives a stream that lives in its buffer.
+// null PATH gives a stream that lives in its buffer. A writing mode other than "u" on an existing
+// regular file (or a new one) writes a replacement that closing puts in place.
 tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, tk_stream* stream);
 // Flushes and closes STREAM and frees its buffer (a memory source is rewound, a memory sink gets
-// the bytes). Returns ERR when given, else the first error of the close.
+// the bytes, a replacement takes the place of its file; with ERR, or when the close fails, the
+// replacement is deleted and the file is left as it was). Returns ERR when given, else the first
+// error of the close.
 tk_err tk_stream_close(tk_stream* stream, tk_err err);
 
 // The next byte, or -1 at the end; peek leaves the position where it is.

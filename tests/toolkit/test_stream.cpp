@@ -1,7 +1,13 @@
 // The buffered stream on files, on its own buffer and on the memory source and sink.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -181,6 +187,68 @@ TEST_F(Stream, OpenFailuresAndCloseErrors)
     ASSERT_EQ(tk_stream_open((dir + "/x").c_str(), "w", 64, &stream), nullptr);
     tk_err given = tk_make_error(TK_ERR_SAVE_CANCELLED);
     EXPECT_EQ(tk_stream_close(&stream, given), given);
+}
+
+std::vector<std::string> folder_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (struct dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);  // hidden names too: the replacements are hidden
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file written afresh takes the old one's place only when all went well.
+TEST_F(Stream, AFailedSaveLeavesTheOldFile)
+{
+    std::string path = dir + "/picture.spr";
+    ASSERT_TRUE(qx_test::write_file(path, "old contents"));
+    chmod(path.c_str(), 0640);
+
+    tk_stream stream;
+    ASSERT_EQ(tk_stream_open(path.c_str(), "w", 64, &stream), nullptr);
+    std::string big(1000, 'n');
+    ASSERT_EQ(tk_stream_write_all(&stream, big.data(), big.size()), nullptr);
+    EXPECT_EQ(qx_test::read_file(path), "old contents");  // untouched while writing
+    tk_err cancelled = tk_make_error(TK_ERR_SAVE_CANCELLED);
+    EXPECT_EQ(tk_stream_close(&stream, cancelled), cancelled);
+    EXPECT_EQ(qx_test::read_file(path), "old contents");
+    EXPECT_EQ(folder_names(dir), std::vector<std::string>{"picture.spr"});  // no leftovers
+
+    ASSERT_EQ(tk_stream_open(path.c_str(), "w", 64, &stream), nullptr);
+    ASSERT_EQ(tk_stream_write_all(&stream, "new", 3), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    EXPECT_EQ(qx_test::read_file(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder_names(dir), std::vector<std::string>{"picture.spr"});
+
+    // Through a link the link's file gets the new contents and the link stays a link.
+    std::string link = dir + "/link.spr";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_EQ(tk_stream_open(link.c_str(), "w", 64, &stream), nullptr);
+    ASSERT_EQ(tk_stream_write_all(&stream, "via link", 8), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    EXPECT_EQ(qx_test::read_file(path), "via link");
+    struct stat link_st;
+    ASSERT_EQ(lstat(link.c_str(), &link_st), 0);
+    EXPECT_TRUE(S_ISLNK(link_st.st_mode));
+
+    // A new file appears only at the close.
+    std::string fresh = dir + "/fresh.spr";
+    ASSERT_EQ(tk_stream_open(fresh.c_str(), "w", 64, &stream), nullptr);
+    EXPECT_FALSE(qx_test::file_exists(fresh));
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    EXPECT_TRUE(qx_test::file_exists(fresh));
+    // In a folder that does not exist the open fails, naming the file.
+    tk_err err = tk_stream_open((dir + "/none/x.spr").c_str(), "w", 64, &stream);
+    ASSERT_NE(err, nullptr);
+    EXPECT_NE(std::string(err->text).find("(CreateFile) (2) (" + dir + "/none/x.spr)"), std::string::npos);
 }
 
 TEST_F(Stream, LargeReadsBypassTheBuffer)

@@ -14,6 +14,7 @@
 #include "app/formats/sprite_format.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/views/views_init.h"
 #include "toolkit/handlers.h"
 
 namespace {
@@ -35,6 +36,8 @@ tk_err init_core_quit() { return tk_register_message(0, app_quit_handler); }
 // DIB, EPS, PNG, ICO with CUR), the file-type list of the file dialogs, TWAIN, the clipboard owner
 // window and the snapper's configuration table, in that order.
 const app_initialiser chain[] = {
+    {"views", views_init},
+    {"progress window", views_init_windows, true},
     // The documents' APPMSG_FRAME_CHANGED handler (modified flag, titles) until the views take it.
     {"documents", doc_init},
     {"sprite", sprite_init},

@@ -1,0 +1,319 @@
+// Views and their documents: opening with the choices, titles, New View, moving between frames,
+// the keys, closing with the question, and files dropped on a view.
+#include "app/core/choices.h"
+#include "app/core/edit.h"
+#include "app/core/undo.h"
+#include "app/views/view_commands.h"
+#include "app/views/view_menu.h"
+#include "platform/os_msgbox.h"
+#include "tests/app/views/view_fixture.h"
+#include "toolkit/keys.h"
+#include "toolkit/scroll.h"
+
+namespace qx_test {
+namespace {
+
+using ViewsTest = ViewTest;
+
+uint32_t grey_level(int32_t x, int32_t) { return static_cast<uint32_t>(x & 255); }
+
+// Offers KEY to the view's window as a key press would.
+bool press(View* view, int32_t key)
+{
+    int32_t code = key;
+    return tk_raise_key(view->window, &code);
+}
+
+// The key code of virtual key VK with MODIFIERS (TK_KEY_SHIFT, TK_KEY_CTRL).
+constexpr int32_t vkey(int32_t vk, int32_t modifiers = 0) { return TK_KEY_VIRTUAL + modifiers + vk; }
+constexpr int32_t shift_page_up = vkey(VK_PRIOR, TK_KEY_SHIFT);
+constexpr int32_t shift_page_down = vkey(VK_NEXT, TK_KEY_SHIFT);
+
+TEST_F(ViewsTest, ANewViewTakesTheChoicesAndOpensAtTheTopLeft)
+{
+    choices.default_print = 1;
+    choices.default_dither = 1;
+    choices.tools_x = -99;
+    Document* doc = document_with(picture(10, 10, 8, 90, grey_level));
+    View* view = open_view(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->print_margins_shown, 1);
+    EXPECT_EQ(view->dither, 1);
+    EXPECT_EQ(view->toolbox_offset[0], -99);
+    EXPECT_EQ(view->zoom_multiplier, 1);
+    EXPECT_EQ(current_view, view);
+    EXPECT_EQ(current_document, doc);
+    EXPECT_TRUE(os_is_window_visible(view->window));
+    tk_scroll_axis x_axis, y_axis;
+    ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_X, &x_axis), nullptr);
+    ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_Y, &y_axis), nullptr);
+    EXPECT_EQ(x_axis.pos, x_axis.min);
+    EXPECT_EQ(y_axis.pos, y_axis.min);
+}
+
+TEST_F(ViewsTest, WindowSizeComesFromTheChoicesWhenTheyDescribeABox)
+{
+    choices.window_x0 = 100;
+    choices.window_x1 = 700;
+    choices.window_y0 = 50;
+    choices.window_y1 = 450;
+    Document* doc = nullptr;
+    ASSERT_EQ(doc_new(&doc), nullptr);
+    View* sized = open_view(doc);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_NEAR(sized->state.visible.xmax - sized->state.visible.xmin, 600, 4);
+    EXPECT_NEAR(sized->state.visible.ymax - sized->state.visible.ymin, 400, 4);
+
+    // X0 >= X1: the window's own size.
+    choices.window_x0 = 700;
+    View* plain = open_view(doc);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(std::abs(plain->state.visible.xmax - plain->state.visible.xmin - 600), 4);
+    // Each new view is placed one cascade step further on.
+    EXPECT_NE(plain->state.visible.xmin + (plain->state.visible.xmax - plain->state.visible.xmin) / 2,
+              sized->state.visible.xmin + (sized->state.visible.xmax - sized->state.visible.xmin) / 2);
+}
+
+TEST_F(ViewsTest, TitlesCountTheViewsAndShowTheModifiedMark)
+{
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* first = open_view(doc);
+    EXPECT_EQ(title_of(first), "Image0");
+    ASSERT_EQ(view_command(first, VIEW_CMD_NEW_VIEW), nullptr);
+    View* second = doc->views;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(doc->view_count, 2);
+    EXPECT_EQ(second->frame, first->frame);
+    EXPECT_EQ(title_of(first), "Image0 2");
+    EXPECT_EQ(title_of(second), "Image0 2");
+    doc_frame_changed(doc, 0);
+    EXPECT_EQ(title_of(first), "Image0 * 2");
+
+    // Closing the second-last view of a modified document asks nothing.
+    MessageBoxRecorder boxes;
+    bool closed = false;
+    ASSERT_EQ(view_close(second, &closed), nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(title_of(first), "Image0 *");
+}
+
+TEST_F(ViewsTest, ClosingTheLastViewOfAModifiedDocumentAsks)
+{
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* view = open_view(doc);
+    doc->modified = 1;
+    {
+        // Cancel keeps the view.
+        MessageBoxRecorder boxes({OS_IDCANCEL});
+        bool closed = true;
+        ASSERT_EQ(view_close(view, &closed), nullptr);
+        EXPECT_FALSE(closed);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "This frame has been modified?");
+        EXPECT_EQ(doc_count(), 1);
+    }
+    {
+        // Save opens the save dialog and keeps the view (cancelled here).
+        MessageBoxRecorder boxes({OS_IDYES});
+        bool closed = true;
+        ASSERT_EQ(view_close(view, &closed), nullptr);
+        EXPECT_FALSE(closed);
+        ASSERT_EQ(dialogs_seen().size(), 1u);
+        EXPECT_TRUE(dialogs_seen()[0].save);
+    }
+    {
+        // Discard closes it and the document goes with it.
+        MessageBoxRecorder boxes({OS_IDNO});
+        bool closed = false;
+        ASSERT_EQ(view_close(view, &closed), nullptr);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(doc_count(), 0);
+        EXPECT_EQ(current_view, nullptr);
+    }
+}
+
+TEST_F(ViewsTest, TheCloseBoxOfTheLastViewEndsTheProgram)
+{
+    Document* doc = nullptr;
+    ASSERT_EQ(doc_new(&doc), nullptr);
+    View* view = open_view(doc);
+    os_hwnd window = view->window;
+    os_send_message(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(doc_count(), 0);
+    EXPECT_FALSE(os_is_window(window));
+    os_msg message;
+    bool quit = false;
+    while (os_peek_message(&message, true)) quit |= message.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(ViewsTest, FramesAreSteppedThroughAndLoadedOnDemand)
+{
+    const std::string path = riscos_fixture("paint-spritefile-mode15-8-12-mask-pal,ff9");
+    QX_REQUIRE_FILE(path);
+    Document* doc = load(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 3);
+    View* view = doc->views;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(title_of(view), "paint-spritefile-mode15-8-12-mask-pal,ff9");
+    EXPECT_FALSE(view_command_available(view, VIEW_CMD_PREVIOUS_FRAME));
+    EXPECT_TRUE(view_command_available(view, VIEW_CMD_NEXT_FRAME));
+    EXPECT_EQ(doc->frames[1].state, nullptr);
+
+    EXPECT_TRUE(press(view, shift_page_up));
+    EXPECT_EQ(view->frame, 1);
+    EXPECT_NE(doc->frames[1].state, nullptr);
+    EXPECT_EQ(doc->frames[0].state, nullptr) << "the frame left behind stays in memory";
+    ASSERT_NE(view->display, nullptr);
+    EXPECT_EQ(press(view, shift_page_up), true);
+    EXPECT_EQ(view->frame, 2);
+    // On the last frame Next is greyed and the key does nothing.
+    EXPECT_FALSE(view_command_available(view, VIEW_CMD_NEXT_FRAME));
+    EXPECT_FALSE(press(view, shift_page_up));
+    EXPECT_EQ(view->frame, 2);
+    EXPECT_TRUE(press(view, shift_page_down));
+    EXPECT_EQ(view->frame, 1);
+
+    // With two views on a frame, moving one keeps the frame (and its edits) for the other.
+    View* other = open_view(doc, view);
+    ASSERT_EQ(other->frame, 1);
+    FrameState* kept = doc->frames[1].state;
+    EXPECT_TRUE(press(other, shift_page_down));
+    EXPECT_EQ(other->frame, 0);
+    EXPECT_EQ(doc->frames[1].state, kept);
+}
+
+TEST_F(ViewsTest, FramesThatCannotBeReadAgainStayInMemory)
+{
+    // A document without a file (pasted, scanned) keeps every frame when its view moves on.
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    int32_t index = 0;
+    ASSERT_EQ(doc_add_frame(doc, &index, 0), nullptr);
+    doc->frames[index].state = picture(6, 6, 8, 90, grey_level);
+    View* view = open_view(doc);
+    EXPECT_TRUE(press(view, shift_page_up));
+    EXPECT_EQ(view->frame, 1);
+    EXPECT_NE(doc->frames[0].state, nullptr);
+    EXPECT_TRUE(press(view, shift_page_down));
+    EXPECT_EQ(view_frame_state(view)->image->width, 4);
+}
+
+TEST_F(ViewsTest, KeysRunTheirCommandsAndScrollOtherwise)
+{
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* view = open_view(doc);
+    // Ctrl+N: a new document with its view.
+    EXPECT_TRUE(press(view, vkey('N', TK_KEY_CTRL)));
+    EXPECT_EQ(doc_count(), 2);
+    EXPECT_EQ(title_of(current_view), "Image1");
+    // F3 opens the save dialog of the current frame (a document without frames opens nothing).
+    EXPECT_FALSE(press(current_view, vkey(VK_F1 + 2)));
+    EXPECT_TRUE(dialogs_seen().empty());
+    EXPECT_TRUE(press(view, vkey(VK_F1 + 2)));
+    ASSERT_EQ(dialogs_seen().size(), 1u);
+    // Ctrl+O: the open dialog with every file shown, starting at the document's name.
+    EXPECT_TRUE(press(view, vkey('O', TK_KEY_CTRL)));
+    ASSERT_EQ(dialogs_seen().size(), 2u);
+    EXPECT_FALSE(dialogs_seen()[1].save);
+    EXPECT_EQ(dialogs_seen()[1].start, "Image0");
+    EXPECT_EQ(dialogs_seen()[1].filters, std::vector<std::string>{"All files|*"});
+    // Page Down scrolls the page; keys of work not built yet are left alone.
+    tk_scroll_axis before, after;
+    ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_Y, &before), nullptr);
+    EXPECT_TRUE(press(view, vkey(VK_NEXT)));
+    ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_Y, &after), nullptr);
+    EXPECT_GT(after.pos, before.pos);
+    EXPECT_FALSE(press(view, vkey('P', TK_KEY_CTRL)));
+    // Ctrl+F4 closes the view; with the other document left, the program goes on.
+    EXPECT_TRUE(press(view, vkey(VK_F1 + 3, TK_KEY_CTRL)));
+    EXPECT_EQ(doc_count(), 1);
+}
+
+// An edit of a frame for the undo test: every pixel becomes 7.
+tk_err paint_seven(void*, FrameState*, FrameState* work)
+{
+    for (int32_t y = 0; y < work->image->height; ++y) {
+        uint8_t* row = nullptr;
+        TK_TRY(image_row_write(work->image, y, &row));
+        for (int32_t x = 0; x < work->image->width; ++x) row[x] = 7;
+    }
+    return nullptr;
+}
+
+TEST_F(ViewsTest, UndoInAViewUndoesThatViewsFrame)
+{
+    choices.undo_steps = 4;
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* view = open_view(doc);
+    Document* other_doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* other = open_view(other_doc);
+    ASSERT_EQ(edit_frame(doc, 0, view, nullptr, paint_seven, nullptr), nullptr);
+    EXPECT_EQ(doc->modified, 1);
+    EXPECT_EQ(title_of(view), "Image0 *");
+    EXPECT_FALSE(view_command_available(other, VIEW_CMD_UNDO));
+    ASSERT_TRUE(view_command_available(view, VIEW_CMD_UNDO));
+    // The other view is current; Ctrl+Z in the edited view still undoes its own frame.
+    view_make_current(other);
+    EXPECT_TRUE(press(view, vkey('Z', TK_KEY_CTRL)));
+    const uint8_t* row = nullptr;
+    ASSERT_EQ(image_row_read(view_frame_state(view)->image, 0, &row), nullptr);
+    EXPECT_EQ(row[1], 1);
+    EXPECT_TRUE(view_command_available(view, VIEW_CMD_REDO));
+    EXPECT_TRUE(press(view, vkey('Y', TK_KEY_CTRL)));
+    ASSERT_EQ(image_row_read(view_frame_state(view)->image, 0, &row), nullptr);
+    EXPECT_EQ(row[1], 7);
+}
+
+TEST_F(ViewsTest, ADroppedFileReplacesTheDocument)
+{
+    const std::string path = riscos_fixture("paint-spritefile-mode15-8-12-mask-pal,ff9");
+    QX_REQUIRE_FILE(path);
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    int32_t index = 0;
+    ASSERT_EQ(doc_add_frame(doc, &index, 0), nullptr);
+    doc->frames[index].state = picture(6, 6, 8, 90, grey_level);
+    // Three views on frames 0, 1 and 1; the drop lands on one of those on frame 1.
+    View* on_zero = open_view(doc);
+    View* on_one = open_view(doc, on_zero);
+    ASSERT_EQ(view_goto_frame(on_one, 1), nullptr);
+    View* target = open_view(doc, on_one);
+    doc->modified = 1;
+
+    tk_pointer pointer{0, 0, 0, reinterpret_cast<intptr_t>(target->window), -1};
+    bool accept = false;
+    ASSERT_EQ(view_drop_query(path.c_str(), 0xFF9, &pointer, target, &accept), nullptr);
+    EXPECT_TRUE(accept);
+    // A type without a format, or a drop that lands on another window, is refused.
+    ASSERT_EQ(view_drop_query("notes.txt", 0xFFF, &pointer, target, &accept), nullptr);
+    EXPECT_FALSE(accept);
+    pointer.window = reinterpret_cast<intptr_t>(on_zero->window);
+    ASSERT_EQ(view_drop_query(path.c_str(), 0xFF9, &pointer, target, &accept), nullptr);
+    EXPECT_FALSE(accept);
+
+    ASSERT_EQ(view_drop_load(path.c_str(), 0xFF9, target, 0), nullptr);
+    EXPECT_EQ(doc->view_count, 2);
+    for (View* view = doc->views; view; view = view->next) {
+        EXPECT_NE(view, on_zero);
+        EXPECT_EQ(view->frame, 0);
+        ASSERT_NE(view->display, nullptr);
+        EXPECT_EQ(title_of(view), "paint-spritefile-mode15-8-12-mask-pal,ff9 2");
+    }
+    EXPECT_EQ(doc->frame_count, 3);
+    EXPECT_EQ(doc->modified, 0);
+    EXPECT_EQ(doc->file_type, 0xFF9);
+    EXPECT_STREQ(doc->path, path.c_str());
+}
+
+TEST_F(ViewsTest, TheFirstDocumentsAreNumbered)
+{
+    ASSERT_EQ(doc_new_with_view(), nullptr);
+    ASSERT_EQ(doc_new_with_view(), nullptr);
+    EXPECT_EQ(title_of(doc_first()->views), "Image1");
+    EXPECT_EQ(title_of(doc_first()->next->views), "Image0");
+    EXPECT_EQ(view_count_all(), 2);
+}
+
+}  // namespace
+}  // namespace qx_test

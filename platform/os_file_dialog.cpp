@@ -114,6 +114,8 @@ int os_file_dialog_run(os_file_dialog* request)
         });
     }
 
+    // Room for the name, size, type and date columns side by side.
+    dialog.resize(dialog.size().expandedTo(QSize(780, 500)));
     if (dialog.exec() != QDialog::Accepted) return OS_FILE_CANCELLED;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return OS_FILE_CANCELLED;

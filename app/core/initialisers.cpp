@@ -36,7 +36,7 @@ tk_err init_core_quit() { return tk_register_message(0, app_quit_handler); }
 // DIB, EPS, PNG, ICO with CUR), the file-type list of the file dialogs, TWAIN, the clipboard owner
 // window and the snapper's configuration table, in that order.
 const app_initialiser chain[] = {
-    {"views", views_init},
+    {"views", views_init, true},
     {"progress window", views_init_windows, true},
     // The documents' APPMSG_FRAME_CHANGED handler (modified flag, titles) until the views take it.
     {"documents", doc_init},

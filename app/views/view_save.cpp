@@ -2,6 +2,7 @@
 // own type chosen at the start, the extension following the type, and with Ctrl held every frame
 // saved into a directory.
 #include <cstring>
+#include <strings.h>
 
 #include "app/formats/save.h"
 #include "app/views/file_filters.h"
@@ -22,6 +23,24 @@ struct SaveTypes {
     os_file_filter filters[max_types];
     int32_t count;
 };
+
+// The listed format whose extensions include the extension of PATH, when the chosen one's do not:
+// a name typed as "picture.bmp" is saved as a bitmap whatever type the list still shows.
+int32_t format_of_extension(const SaveTypes& types, int32_t chosen, const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash ? slash + 1 : path, '.');
+    if (!dot || !dot[1]) return chosen;
+    auto has = [dot](const FileFormat* format) {
+        for (int32_t n = 0; const char* extension = format_extension(format, n); ++n)
+            if (strcasecmp(extension, dot + 1) == 0) return true;
+        return false;
+    };
+    if (has(types.formats[chosen])) return chosen;
+    for (int32_t i = 0; i < types.count; ++i)
+        if (has(types.formats[i])) return i;
+    return chosen;
+}
 
 void switch_extension(int index, char* name, size_t capacity, void* ref)
 {
@@ -69,6 +88,7 @@ tk_err view_save_dialog(View* view)
     if (result == OS_FILE_CANCELLED) return nullptr;
     if (result != OS_FILE_CHOSEN) return tk_os_last_error_always("GetSaveFileName", nullptr);
     if (dialog.filter_index >= 0 && dialog.filter_index < types.count) chosen = dialog.filter_index;
+    if (!(dialog.modifiers & OS_INPUT_CONTROL)) chosen = format_of_extension(types, chosen, path);
     previous_choice = chosen;
     const FileFormat* format = types.formats[chosen];
     // Documents and views may have changed while the dialog was up.

@@ -14,8 +14,14 @@ start_xvfb() {
             local i
             for i in $(seq 1 50); do
                 if [ -e "/tmp/.X11-unix/X${n}" ]; then
-                    export DISPLAY=":${n}"
-                    return 0
+                    # Another run may have taken the same number a moment earlier: the socket is
+                    # then its server's, and ours has given up. Only a server still alive is ours.
+                    sleep 0.3
+                    if kill -0 "$XVFB_PID" 2>/dev/null; then
+                        export DISPLAY=":${n}"
+                        return 0
+                    fi
+                    break
                 fi
                 if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
                 sleep 0.1

@@ -1,0 +1,150 @@
+#!/bin/bash
+# The program as a person meets it, under Xvfb: a RISC OS sprite file named on the command line is
+# shown in a window titled with its leaf name, at its size on the screen and in its colours; no
+# argument shows a new picture "Image0"; a missing file is reported in a message box titled
+# "Quorix" (its text is unit-tested; the screenshot shows it) before "Image0" appears; Shift+Page
+# Up and Down step through the sprites of a file; F3 saves the picture as a BMP that ImageMagick
+# reads back with the same pixels. QUORIX_SCREENSHOTS names a folder to keep the screenshots in.
+set -u
+BUILD=$(cd "$1" && pwd)
+SOURCE=${2:-$(dirname "$0")/../..}
+. "$(dirname "$0")/xvfb_common.bash"
+
+FIXTURES="$(cd "$SOURCE/.." && pwd)/shared/fixtures/riscos"
+PICTURE="$FIXTURES/paint-true256-mode21-pal256,ff9"
+EXPECTED="$FIXTURES/expected/paint-true256-mode21-pal256/000.scan_image.png"
+FRAMES="$FIXTURES/paint-moddemo-mode13-mode4,ff9"
+[ -f "$PICTURE" ] && [ -f "$EXPECTED" ] && [ -f "$FRAMES" ] || { echo "shared fixtures absent: skipped"; exit 77; }
+for tool in xdotool xwininfo import convert compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
+done
+[ -x "$BUILD/quorix" ] && [ -x "$BUILD/qxinstall" ] || { echo "quorix not built"; exit 1; }
+
+start_xvfb
+WORK=$(mktemp -d)
+PID=
+trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; stop_xvfb; rm -rf "$WORK"' EXIT
+export XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+export QUORIX_REGISTRY="$WORK/registry" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$BUILD/qxinstall" --quiet "$SOURCE/resources/data" || { echo "install failed"; exit 1; }
+SHOTS=${QUORIX_SCREENSHOTS:-$WORK}
+mkdir -p "$SHOTS"
+
+fail() { echo "FAIL: $*"; [ -f "$WORK/out.txt" ] && cat "$WORK/out.txt"; exit 1; }
+
+# Starts quorix with the arguments given, its output to out.txt.
+start() {
+    "$BUILD/quorix" "$@" >"$WORK/out.txt" 2>&1 &
+    PID=$!
+}
+
+# Waits up to 20 s for a visible window whose title is exactly $1; prints its id.
+wait_window() {
+    local i id name
+    for i in $(seq 1 100); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            name=$(xdotool getwindowname "$id" 2>/dev/null)
+            if [ "$name" = "$1" ]; then echo "$id"; return 0; fi
+        done
+        kill -0 "$PID" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}
+
+# Ends the program and waits for it.
+finish() {
+    kill -TERM "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null
+    PID=
+}
+
+# The screen position of a window's top-left corner: "X Y".
+origin_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}
+
+# --- a sprite file from the command line ---------------------------------------------------
+ln -s "$PICTURE" "$WORK/pic,ff9"
+start "$WORK/pic,ff9"
+WID=$(wait_window "pic,ff9") || fail "no window titled pic,ff9"
+sleep 1
+read -r X Y < <(origin_of "$WID")
+import -window root "$SHOTS/view-sprite.png"
+# 160 x 120 pixels at 90 dpi on a 96 dpi screen: 170 x 128 screen pixels, each showing the
+# source pixel it falls in.
+convert "$SHOTS/view-sprite.png" -crop "170x128+$X+$Y" +repage "$WORK/shown.png"
+convert -size 170x128 xc:black "$EXPECTED" -alpha off -fx "v.p{floor(i*90/96),floor(j*90/96)}" "$WORK/wanted.png"
+DIFFERENT=$(compare -metric AE "$WORK/shown.png" "$WORK/wanted.png" null: 2>&1)
+echo "pixels differing from the sprite: $DIFFERENT"
+[ "$DIFFERENT" = "0" ] || fail "the window does not show the sprite at its size and colours"
+# Beyond the picture the page is white.
+AT="p{$((X + 200)),$((Y + 200))}"
+PAGE=$(convert "$SHOTS/view-sprite.png" -format "%[fx:round(255*$AT.r)],%[fx:round(255*$AT.g)],%[fx:round(255*$AT.b)]" info:)
+echo "page beside the picture: $PAGE"
+[ "$PAGE" = "255,255,255" ] || fail "the page is not white"
+
+# F3: the save dialog; the name typed there with Return saves a BMP.
+xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
+xdotool key --window "$WID" F3
+SAVE=$(wait_window "Save As") || fail "F3 opened no save dialog"
+sleep 0.5
+import -window root "$SHOTS/save-as.png"
+xdotool windowfocus --sync "$SAVE"
+xdotool key ctrl+a
+xdotool type --delay 5 "$WORK/saved.bmp"
+xdotool key Return
+for i in $(seq 1 50); do [ -s "$WORK/saved.bmp" ] && break; sleep 0.2; done
+[ -s "$WORK/saved.bmp" ] || fail "nothing was saved"
+wait_window "saved.bmp" >/dev/null || fail "the window was not retitled after saving"
+convert "$WORK/saved.bmp" -alpha off "$WORK/saved.png"
+DIFFERENT=$(compare -metric AE "$WORK/saved.png" "$EXPECTED" null: 2>&1)
+echo "pixels of the saved BMP differing from the sprite: $DIFFERENT"
+[ "$DIFFERENT" = "0" ] || fail "the saved BMP does not hold the sprite's pixels"
+finish
+
+# --- the frames of a sprite file ------------------------------------------------------------
+ln -s "$FRAMES" "$WORK/three,ff9"
+start "$WORK/three,ff9"
+WID=$(wait_window "three,ff9") || fail "no window for the three sprites"
+sleep 0.5
+read -r X Y < <(origin_of "$WID")
+crop() {
+    import -window root "$WORK/frame.png"
+    convert "$WORK/frame.png" -crop "60x40+$X+$Y" +repage "$WORK/$1.png"
+}
+same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" = "0" ]; }
+crop first
+xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
+xdotool key --window "$WID" shift+Prior; sleep 0.7; crop second
+xdotool key --window "$WID" shift+Prior; sleep 0.7; crop third
+xdotool key --window "$WID" shift+Prior; sleep 0.7; crop still_third
+xdotool key --window "$WID" shift+Next; sleep 0.7; crop back
+same first second && fail "Shift+Page Up did not move to the next sprite"
+same second third && fail "Shift+Page Up did not move to the third sprite"
+same third still_third || fail "Shift+Page Up moved past the last sprite"
+same back second || fail "Shift+Page Down did not go back to the second sprite"
+echo "Shift+Page Up and Down step through the sprites"
+finish
+
+# --- no argument, and a missing file ----------------------------------------------------------
+start
+wait_window "Image0" >/dev/null || fail "no window Image0 without arguments"
+sleep 0.3
+import -window root "$SHOTS/view-new.png"
+finish
+
+cd "$WORK" || exit 1
+start missing.png
+BOX=$(wait_window "Quorix") || fail "no message for the missing file"
+sleep 0.5
+import -window root "$SHOTS/message-missing.png"
+# The message is the only window until it is answered.
+[ -z "$(xdotool search --onlyvisible --name '^Image0$' 2>/dev/null)" ] || fail "Image0 appeared before the message"
+xdotool windowfocus --sync "$BOX"
+xdotool key Return
+wait_window "Image0" >/dev/null || fail "no window Image0 after the message"
+echo "a missing file is reported, then Image0 is shown"
+finish
+echo "OK"

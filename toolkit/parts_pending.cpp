@@ -8,7 +8,6 @@ bool tk_part_window_has_menu_bar(os_hwnd) { return false; }
 void tk_part_menu_message(os_hwnd, uint32_t, os_wparam, os_lparam) {}
 void tk_part_menu_choice(os_hwnd, int32_t) {}
 
-bool tk_part_drop_files(os_hwnd, os_wparam) { return false; }
 bool tk_part_clipboard_message(os_hwnd, uint32_t, os_wparam, os_lparam) { return false; }
 bool tk_part_dde_message(os_hwnd, uint32_t, os_wparam, os_lparam, os_lresult*) { return false; }
 

@@ -30,7 +30,7 @@ tk_err draw_image(View* view, const tk_redraw* block)
         const ImageBand& band = display->bands[i];
         if (band.end_row <= first || band.first_row >= end) continue;
         if (!band.block) TK_TRY(view_fill_band(view, i));
-        TK_TRY(view_plot_rows(view, std::max(first, band.first_row), std::min(end, band.end_row), left, top));
+        TK_TRY(view_plot_band(view, i, left, top));
     }
     return nullptr;
 }

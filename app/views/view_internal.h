@@ -16,9 +16,9 @@ tk_err view_fill_band(View* view, int32_t band_index);
 
 // Draws what BLOCK asks for (one rectangle of a redraw or update) of KIND (VIEW_DRAW_...).
 tk_err view_draw_rectangle(View* view, const tk_redraw* block, int32_t kind);
-// Puts rows FIRST ... END - 1 of the display image on the current context with the image's top-left
-// corner at device pixel (LEFT, TOP); the band holding them has been filled.
-tk_err view_plot_rows(View* view, int32_t first, int32_t end, int32_t left, int32_t top);
+// Plots display band BAND_INDEX (already filled) on the current context, the image's top-left
+// corner at device pixel (LEFT, TOP); only what lies inside the clip box is drawn.
+tk_err view_plot_band(View* view, int32_t band_index, int32_t left, int32_t top);
 // The window's redraw handler.
 tk_err view_redraw_handler(os_hwnd window, void* ref);
 

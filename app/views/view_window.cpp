@@ -1,6 +1,7 @@
 // The window of a view.
 #include "app/views/view_window.h"
 
+#include "platform/os_drop.h"
 #include "platform/os_window.h"
 #include "toolkit/screen.h"
 #include "toolkit/winops.h"
@@ -20,6 +21,8 @@ tk_err view_window_create(os_hwnd* out_window)
                                       tk_os_to_px_x(default_width_os), tk_os_to_px_dy(default_height_os), nullptr, 0,
                                       nullptr);
     if (!window) return tk_os_last_error_always("CreateWindowEx", nullptr);
+    // Files dragged from the desktop may be dropped on a view.
+    os_drag_accept_files(window, true);
     *out_window = window;
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "app/core/undo.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
+#include "platform/os_drop.h"
 #include "platform/os_msgbox.h"
 #include "tests/app/views/view_fixture.h"
 #include "toolkit/keys.h"
@@ -304,6 +305,25 @@ TEST_F(ViewsTest, ADroppedFileReplacesTheDocument)
     EXPECT_EQ(doc->modified, 0);
     EXPECT_EQ(doc->file_type, 0xFF9);
     EXPECT_STREQ(doc->path, path.c_str());
+}
+
+TEST_F(ViewsTest, FilesDroppedFromTheDesktopReachTheView)
+{
+    const std::string path = riscos_fixture("paint-moddemo-mode13-mode4,ff9");
+    QX_REQUIRE_FILE(path);
+    Document* doc = document_with(picture(4, 4, 8, 90, grey_level));
+    View* view = open_view(doc);
+    // A text file is refused, the sprite file taken; both come in one drop.
+    const std::string text = dir + "/notes.txt";
+    ASSERT_TRUE(write_file(text, "hello"));
+    const char* paths[] = {text.c_str(), path.c_str()};
+    ASSERT_TRUE(os_drop_simulate(view->window, paths, 2, os_point{20, 20}));
+    drain_queue();
+    EXPECT_EQ(doc->frame_count, 3);
+    EXPECT_EQ(doc->file_type, 0xFF9);
+    EXPECT_EQ(title_of(view), "paint-moddemo-mode13-mode4,ff9");
+    ASSERT_NE(view->display, nullptr);
+    EXPECT_EQ(view->display->width, 66 * tk_screen_info()->dpi_x / 45);  // mode 13: 45 dpi across
 }
 
 TEST_F(ViewsTest, TheFirstDocumentsAreNumbered)

@@ -1,0 +1,110 @@
+// Dropped files: an event filter on the client widget of each window that accepts them turns the
+// window system's drop into a drop record and a queued WM_DROPFILES.
+#include "platform/os_drop.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QObject>
+#include <QUrl>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/os_window_qt.h"
+
+struct os_drop_record {
+    std::vector<std::string> paths;
+    os_point point;
+};
+
+namespace {
+
+// Local files of the drag, or none.
+std::vector<std::string> local_paths(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+class DropFilter : public QObject {
+public:
+    DropFilter(os_hwnd window, QObject* parent) : QObject(parent), window_(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (local_paths(enter->mimeData()).empty()) return false;
+            enter->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragMove: {
+            static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths = local_paths(drop->mimeData());
+            if (paths.empty()) return false;
+            const QPoint at = drop->position().toPoint();
+            std::vector<const char*> names;
+            for (const std::string& path : paths) names.push_back(path.c_str());
+            os_drop_simulate(window_, names.data(), static_cast<int>(names.size()), os_point{at.x(), at.y()});
+            drop->acceptProposedAction();
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    os_hwnd window_;
+};
+
+}  // namespace
+
+void os_drag_accept_files(os_hwnd window, bool accept)
+{
+    os_window* record = os_window_record(window);
+    if (!record || !record->client) return;
+    QWidget* client = record->client;
+    auto* filter = client->findChild<DropFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (accept && !filter) client->installEventFilter(new DropFilter(window, client));
+    if (!accept && filter) delete filter;
+    client->setAcceptDrops(accept);
+}
+
+int os_drag_count(os_hdrop drop) { return drop ? static_cast<int>(drop->paths.size()) : 0; }
+
+int os_drag_query_file(os_hdrop drop, int index, char* out, size_t size)
+{
+    if (!drop || index < 0 || index >= static_cast<int>(drop->paths.size())) return -1;
+    const std::string& path = drop->paths[static_cast<size_t>(index)];
+    if (path.size() + 1 > size) return -1;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return static_cast<int>(path.size());
+}
+
+bool os_drag_query_point(os_hdrop drop, os_point* out_point)
+{
+    if (!drop) return false;
+    *out_point = drop->point;
+    return true;
+}
+
+void os_drag_finish(os_hdrop drop) { delete drop; }
+
+bool os_drop_simulate(os_hwnd window, const char* const* paths, int count, os_point point)
+{
+    auto* drop = new os_drop_record{{}, point};
+    for (int i = 0; i < count; ++i) drop->paths.emplace_back(paths[i]);
+    if (os_post_message(window, WM_DROPFILES, reinterpret_cast<os_wparam>(drop), 0)) return true;
+    delete drop;
+    return false;
+}

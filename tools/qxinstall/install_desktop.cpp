@@ -49,6 +49,7 @@ const char* const mime_package = R"(<?xml version="1.0" encoding="UTF-8"?>
   <mime-type type="image/x-pcx"><glob pattern="*,697"/></mime-type>
   <mime-type type="image/x-portable-bitmap"><glob pattern="*,69e"/></mime-type>
   <mime-type type="image/vnd.microsoft.icon"><glob pattern="*,132"/></mime-type>
+  <mime-type type="image/x-win-bitmap"><glob pattern="*,133"/></mime-type>
 </mime-info>
 )";
 

@@ -194,7 +194,7 @@ tk_err sprite_write(tk_stream* stream, Image* image, Image* mask, const char* na
         TK_TRY(reduce_to_standard_256(image, &reduced));
         image = reduced;
     }
-    Plan plan;
+    Plan plan{};
     tk_err err = plan_sprite(image, mask, &plan);
     if (!err && draw) err = write_draw_header(stream, image, plan);
     if (!err && !draw) err = write_words(stream, {1, 16, static_cast<uint32_t>(16 + plan.sprite_bytes)});

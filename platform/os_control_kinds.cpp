@@ -10,32 +10,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/os_window_qt.h"
+#include "platform/os_control_util.h"
 
 namespace {
 
-void notify_parent(os_hwnd control, uint32_t code)
-{
-    os_hwnd parent = os_get_parent(control);
-    if (!parent) return;
-    uintptr_t wparam = (static_cast<uintptr_t>(code & 0xFFFF) << 16) | (os_get_window_id(control) & 0xFFFF);
-    os_post_message(parent, WM_COMMAND, wparam, reinterpret_cast<os_lparam>(control));
-}
-
-QString text_of(const os_create_struct* create) { return QString::fromUtf8(create->title ? create->title : ""); }
-
-// Copies TEXT into the WM_GETTEXT buffer; returns the length copied.
-os_lresult copy_text(const QString& text, os_wparam size, os_lparam buffer)
-{
-    if (size == 0 || !buffer) return 0;
-    QByteArray bytes = text.toUtf8();
-    size_t length = std::min(static_cast<size_t>(bytes.size()), static_cast<size_t>(size) - 1);
-    std::memcpy(reinterpret_cast<char*>(buffer), bytes.constData(), length);
-    reinterpret_cast<char*>(buffer)[length] = '\0';
-    return static_cast<os_lresult>(length);
-}
-
-QString text_from(os_lparam lparam) { return QString::fromUtf8(lparam ? reinterpret_cast<const char*>(lparam) : ""); }
+constexpr auto notify_parent = os_control_notify;
+constexpr auto text_of = os_control_create_text;
+constexpr auto copy_text = os_control_copy_text;
+constexpr auto text_from = os_control_text_from;
 
 // --- BUTTON ---------------------------------------------------------------------------------------
 
@@ -92,6 +74,17 @@ os_lresult button_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lp
     case BM_GETCHECK:
         if (box && box->checkState() == Qt::PartiallyChecked) return BST_INDETERMINATE;
         return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_CLICK:
+        // As the user's click: an enabled button toggles (check boxes, radios) and notifies.
+        if (button && button->isEnabled()) button->click();
+        return 0;
+    case WM_GETDLGCODE: {
+        uint32_t type = os_get_window_style(window) & BS_TYPEMASK;
+        if (type == BS_GROUPBOX) return DLGC_STATIC;
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        return DLGC_BUTTON;
+    }
     default: return os_def_window_proc(window, message, wparam, lparam);
     }
 }
@@ -160,15 +153,32 @@ os_lresult edit_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lpar
     }
     case WM_SETFOCUS: notify_parent(window, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify_parent(window, EN_KILLFOCUS); return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (plain ? uint32_t{DLGC_WANTALLKEYS} : 0u);
     default: return os_def_window_proc(window, message, wparam, lparam);
     }
 }
 
 // --- STATIC ---------------------------------------------------------------------------------------
 
+// The text a static shows: "&" marks the next character as its mnemonic and "&&" is one "&",
+// unless the style has SS_NOPREFIX.
+QString static_text(const QString& text, uint32_t style)
+{
+    if (style & SS_NOPREFIX) return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 QWidget* make_static(os_hwnd, const os_create_struct* create, QWidget* parent)
 {
-    auto* label = new QLabel(text_of(create), parent);
+    auto* label = new QLabel(static_text(text_of(create), create->style), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     uint32_t align = create->style & 0x3;
     label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                         Qt::AlignTop);
@@ -180,8 +190,9 @@ os_lresult static_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lp
     os_window* record = os_window_record(window);
     if (message == WM_SETTEXT) {
         if (auto* label = qobject_cast<QLabel*>(record ? record->client.data() : nullptr))
-            label->setText(text_from(lparam));
+            label->setText(static_text(text_from(lparam), os_get_window_style(window)));
     }
+    if (message == WM_GETDLGCODE) return DLGC_STATIC;
     return os_def_window_proc(window, message, wparam, lparam);
 }
 

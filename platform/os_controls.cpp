@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <deque>
 #include <memory>
@@ -16,6 +17,10 @@
 extern const os_control_kind os_control_button;
 extern const os_control_kind os_control_edit;
 extern const os_control_kind os_control_static;
+extern const os_control_kind os_control_combobox;
+extern const os_control_kind os_control_listbox;
+extern const os_control_kind os_control_scrollbar;
+extern const os_control_kind os_control_trackbar;
 
 namespace {
 
@@ -25,6 +30,10 @@ const os_control_kind* const kinds[] = {
     &os_control_button,
     &os_control_edit,
     &os_control_static,
+    &os_control_combobox,
+    &os_control_listbox,
+    &os_control_scrollbar,
+    &os_control_trackbar,
 };
 
 // Events waiting to be handed back, oldest first, with the message each became. A key that makes a
@@ -35,6 +44,7 @@ struct Pending {
     uint32_t message;
     uint32_t character;
     std::unique_ptr<QEvent> event;
+    QPointer<QObject> target;  // the widget it was meant for (the control or a widget inside it)
 };
 std::deque<Pending> pending;
 
@@ -76,8 +86,8 @@ protected:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!os_input_key(window, key)) return false;
-            pending.push_back(
-                Pending{window, message_of(event), character_of(key), std::unique_ptr<QEvent>(key->clone())});
+            pending.push_back(Pending{window, message_of(event), character_of(key),
+                                      std::unique_ptr<QEvent>(key->clone()), object});
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -86,7 +96,7 @@ protected:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!os_input_mouse(window, widget, mouse)) return false;
-            pending.push_back(Pending{window, message_of(event), 0, std::unique_ptr<QEvent>(mouse->clone())});
+            pending.push_back(Pending{window, message_of(event), 0, std::unique_ptr<QEvent>(mouse->clone()), object});
             return true;
         }
         case QEvent::FocusIn: os_focus_changed(window, nullptr); return false;
@@ -141,13 +151,19 @@ void os_control_attach(os_hwnd window, QWidget* widget)
     widget->installEventFilter(filter());
 }
 
-// Hands EVENT to the control's widget without queueing it again.
-static void deliver(os_hwnd window, QEvent* event)
+void os_control_attach_inner(os_hwnd window, QWidget* widget)
+{
+    (void)window;  // found again through the control's widget above it
+    widget->installEventFilter(filter());
+}
+
+// Hands EVENT to the widget it was meant for (else the control's) without queueing it again.
+static void deliver(os_hwnd window, QEvent* event, QObject* target = nullptr)
 {
     os_window* record = os_window_record(window);
     if (!record || !record->client) return;
     os_input_set_replaying(true);
-    QCoreApplication::sendEvent(record->client, event);
+    QCoreApplication::sendEvent(target ? target : record->client.data(), event);
     os_input_set_replaying(false);
 }
 
@@ -165,12 +181,13 @@ bool os_control_replay(os_hwnd window, uint32_t message, os_wparam wparam, os_lp
         // The key of a character waits for its character message.
         if (!character_message && entry.message == WM_KEYDOWN && entry.character != 0) return false;
         std::unique_ptr<QEvent> event = std::move(pending[i].event);
+        QPointer<QObject> target = pending[i].target;
         // Earlier events of this control never came back: something claimed their messages.
         std::deque<Pending> rest;
         for (size_t j = 0; j < pending.size(); ++j)
             if (j > i || pending[j].window != window) rest.push_back(std::move(pending[j]));
         pending.swap(rest);
-        deliver(window, event.get());
+        deliver(window, event.get(), target.data());
         return true;
     }
     if (character_message && wparam) {

@@ -44,6 +44,20 @@ void finish_dc(os_dc dc)
 
 QPainter* os_dc_painter(os_dc dc) { return dc ? &dc->painter : nullptr; }
 
+os_dc os_dc_on_image(QImage* image)
+{
+    if (!image || image->isNull()) return nullptr;
+    auto* dc = new os_dc_record{nullptr, {}, QRegion(image->rect()), {}};
+    dc->painter.begin(image);
+    dc->painter.setClipRegion(dc->clip);
+    return dc;
+}
+
+void os_dc_image_end(os_dc dc)
+{
+    if (dc) finish_dc(dc);
+}
+
 os_dc os_begin_paint(os_hwnd window, os_paint* out_paint)
 {
     os_window* record = os_window_record(window);

@@ -10,6 +10,7 @@
 
 #include "platform/os_app.h"
 #include "platform/os_dc_qt.h"
+#include "platform/os_font_qt.h"
 
 struct os_font_record {
     QFont font;
@@ -144,4 +145,10 @@ int32_t os_text_draw(os_dc dc, int32_t x, int32_t y, const char* text, int32_t l
     painter->setPen(to_qcolor(style->colour));
     painter->drawText(QPoint(left, baseline), string);
     return width;
+}
+
+QFont os_font_qfont(os_font font)
+{
+    QFont fallback;
+    return font_of(font, &fallback);
 }

@@ -31,3 +31,7 @@ uint32_t os_keysym_from_virtual_key(int virtual_key);
 void os_hotkey_forget_window(os_hwnd window);
 // The Qt key of a virtual key code (synthetic input), or 0.
 int os_qt_key_from_virtual_key(int virtual_key);
+
+// Menus (os_menu.cpp): opens the item of WINDOW's menu bar whose access key is CHARACTER (Alt with
+// a letter); false when there is none.
+bool os_menu_bar_mnemonic(os_hwnd window, uint32_t character);

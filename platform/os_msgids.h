@@ -94,6 +94,7 @@ enum : uint32_t { UNICODE_NOCHAR = 0xFFFF };
 enum : uint32_t {
     BM_GETCHECK = 0x00F0,
     BM_SETCHECK = 0x00F1,
+    BM_CLICK = 0x00F5,
     BN_CLICKED = 0,
     EM_GETSEL = 0x00B0,
     EM_SETSEL = 0x00B1,
@@ -102,6 +103,118 @@ enum : uint32_t {
     EN_CHANGE = 0x0300,
     EN_UPDATE = 0x0400,
 };
+
+// Combo box messages, notifications and styles.
+enum : uint32_t {
+    CB_GETEDITSEL = 0x0140,
+    CB_LIMITTEXT = 0x0141,
+    CB_SETEDITSEL = 0x0142,
+    CB_ADDSTRING = 0x0143,
+    CB_DELETESTRING = 0x0144,
+    CB_GETCOUNT = 0x0146,
+    CB_GETCURSEL = 0x0147,
+    CB_GETLBTEXT = 0x0148,
+    CB_GETLBTEXTLEN = 0x0149,
+    CB_INSERTSTRING = 0x014A,
+    CB_RESETCONTENT = 0x014B,
+    CB_FINDSTRINGEXACT = 0x0158,
+    CB_SETCURSEL = 0x014E,
+    CB_SHOWDROPDOWN = 0x014F,
+    CB_GETITEMDATA = 0x0150,
+    CB_SETITEMDATA = 0x0151,
+    CB_SETITEMHEIGHT = 0x0153,
+    CB_GETITEMHEIGHT = 0x0154,
+    CB_SETEXTENDEDUI = 0x0155,
+    CB_GETDROPPEDSTATE = 0x0157,
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5,
+    CBN_EDITUPDATE = 6,
+    CBN_DROPDOWN = 7,
+    CBN_CLOSEUP = 8,
+    CBN_SELENDOK = 9,
+    CBN_SELENDCANCEL = 10,
+    CBS_SIMPLE = 0x1,
+    CBS_DROPDOWN = 0x2,
+    CBS_DROPDOWNLIST = 0x3,
+    CBS_OWNERDRAWFIXED = 0x10,
+    CBS_SORT = 0x100,
+    CBS_HASSTRINGS = 0x200,
+};
+
+// The failure result of combo and list box messages.
+constexpr int CB_ERR = -1;
+constexpr int LB_ERR = -1;
+
+// List box messages, notifications and styles.
+enum : uint32_t {
+    LB_ADDSTRING = 0x0180,
+    LB_INSERTSTRING = 0x0181,
+    LB_DELETESTRING = 0x0182,
+    LB_RESETCONTENT = 0x0184,
+    LB_SETCURSEL = 0x0186,
+    LB_GETCURSEL = 0x0188,
+    LB_GETTEXT = 0x0189,
+    LB_GETTEXTLEN = 0x018A,
+    LB_GETCOUNT = 0x018B,
+    LB_SETTOPINDEX = 0x0197,
+    LB_GETITEMDATA = 0x0199,
+    LB_SETITEMDATA = 0x019A,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    LBS_NOTIFY = 0x1,
+    LBS_SORT = 0x2,
+};
+
+// Scroll bar controls ("SCROLLBAR": style SBS_VERT for an upright one). They report to their
+// parent as WM_HSCROLL or WM_VSCROLL with the control in lparam.
+enum : uint32_t {
+    SBM_SETPOS = 0x00E0,
+    SBM_GETPOS = 0x00E1,
+    SBM_SETRANGE = 0x00E2,
+    SBM_GETRANGE = 0x00E3,
+    SBM_SETSCROLLINFO = 0x00E9,
+    SBM_GETSCROLLINFO = 0x00EA,
+    SBS_HORZ = 0x0,
+    SBS_VERT = 0x1,
+};
+
+// Trackbars ("msctls_trackbar32"): a slider reporting to its parent as WM_HSCROLL (WM_VSCROLL with
+// TBS_VERT) with the control in lparam; the request codes are the scroll bar's SB_... codes.
+enum : uint32_t {
+    TBM_GETPOS = 0x0400,
+    TBM_GETRANGEMIN = 0x0401,
+    TBM_GETRANGEMAX = 0x0402,
+    TBM_SETPOS = 0x0405,
+    TBM_SETRANGE = 0x0406,
+    TBM_SETRANGEMIN = 0x0407,
+    TBM_SETRANGEMAX = 0x0408,
+    TBM_SETTICFREQ = 0x0414,
+    TBM_SETPAGESIZE = 0x0415,
+    TBM_SETLINESIZE = 0x0417,
+    TBS_AUTOTICKS = 0x1,
+    TBS_VERT = 0x2,
+    TBS_NOTICKS = 0x10,
+};
+
+// What a control answers to WM_GETDLGCODE: the keys it keeps from dialog navigation.
+enum : uint32_t {
+    DLGC_WANTARROWS = 0x1,
+    DLGC_WANTTAB = 0x2,
+    DLGC_WANTALLKEYS = 0x4,
+    DLGC_HASSETSEL = 0x8,
+    DLGC_DEFPUSHBUTTON = 0x10,
+    DLGC_UNDEFPUSHBUTTON = 0x20,
+    DLGC_RADIOBUTTON = 0x40,
+    DLGC_WANTCHARS = 0x80,
+    DLGC_STATIC = 0x100,
+    DLGC_BUTTON = 0x2000,
+};
+
+// What WM_DRAWITEM and WM_MEASUREITEM carry for an owner-drawn list item (lparam points at it).
+enum : uint32_t { ODT_COMBOBOX = 3, ODT_LISTBOX = 2, ODS_SELECTED = 0x1, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
 
 // Button styles (the low four bits of a BUTTON's style) and check states.
 enum : uint32_t {
@@ -131,6 +244,7 @@ enum : uint32_t {
     SS_LEFT = 0,
     SS_CENTER = 1,
     SS_RIGHT = 2,
+    SS_NOPREFIX = 0x80,
 };
 
 // Command ids of the dialog keys.

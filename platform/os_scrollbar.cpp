@@ -145,11 +145,17 @@ void os_window_layout(os_window* record)
         if (record->style & WS_VSCROLL) right = thickness;
         if (record->style & WS_HSCROLL) bottom = thickness;
     }
+    // A menu bar takes the top of the frame.
+    int32_t top = 0;
+    if (record->menu_bar && !record->menu_bar->isHidden()) {
+        top = std::min(record->menu_bar->sizeHint().height(), size.height());
+        record->menu_bar->setGeometry(0, 0, size.width(), top);
+    }
     int32_t width = std::max(size.width() - right, 0);
-    int32_t height = std::max(size.height() - bottom, 0);
-    record->client->setGeometry(0, 0, width, height);
-    if (bars && bars->bar[SB_VERT] && right) bars->bar[SB_VERT]->setGeometry(width, 0, right, height);
-    if (bars && bars->bar[SB_HORZ] && bottom) bars->bar[SB_HORZ]->setGeometry(0, height, width, bottom);
+    int32_t height = std::max(size.height() - bottom - top, 0);
+    record->client->setGeometry(0, top, width, height);
+    if (bars && bars->bar[SB_VERT] && right) bars->bar[SB_VERT]->setGeometry(width, top, right, height);
+    if (bars && bars->bar[SB_HORZ] && bottom) bars->bar[SB_HORZ]->setGeometry(0, top + height, width, bottom);
 }
 
 bool os_get_scroll_info(os_hwnd window, int bar, os_scroll_info* out_info)

@@ -47,3 +47,30 @@ bool os_simulate_click(os_hwnd window, int32_t x, int32_t y)
     QCoreApplication::sendEvent(record->client, &release);
     return true;
 }
+
+bool os_simulate_mouse(os_hwnd window, uint32_t message, int32_t x, int32_t y)
+{
+    static Qt::MouseButtons held;
+    os_window* record = os_window_record(window);
+    if (!record || !record->client) return false;
+    QEvent::Type type;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (message) {
+    case WM_MOUSEMOVE: type = QEvent::MouseMove; break;
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    default: return false;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held |= button;
+    if (type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(button);
+    QPointF local(x, y);
+    QPointF global = record->client->mapToGlobal(local);
+    os_set_cursor_pos(static_cast<int32_t>(global.x()), static_cast<int32_t>(global.y()));
+    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(record->client, &event);
+    return true;
+}

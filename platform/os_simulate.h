@@ -10,3 +10,7 @@
 bool os_simulate_key(os_hwnd window, int virtual_key, uint32_t character, uint32_t input);
 // Presses and releases the left button at client pixel (X, Y) of WINDOW.
 bool os_simulate_click(os_hwnd window, int32_t x, int32_t y);
+// Does what the mouse does at client pixel (X, Y) of WINDOW: MESSAGE is WM_MOUSEMOVE or a left or
+// right button's down, up or double-click message. The pointer is moved there first, so what the
+// program reads of the pointer agrees. Buttons pressed stay held until their up message.
+bool os_simulate_mouse(os_hwnd window, uint32_t message, int32_t x, int32_t y);

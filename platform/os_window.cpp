@@ -15,6 +15,7 @@
 #include "platform/os_cursor.h"
 #include "platform/os_dc.h"
 #include "platform/os_error.h"
+#include "platform/os_font_qt.h"
 #include "platform/os_internal.h"
 #include "platform/os_scrollbar_qt.h"
 #include "platform/os_sizelimits.h"
@@ -367,6 +368,11 @@ os_lresult os_def_window_proc(os_hwnd window, uint32_t message, os_wparam wparam
         return static_cast<os_lresult>(length);
     }
     case WM_GETTEXTLENGTH: return static_cast<os_lresult>(record->text.size());
+    case WM_SETFONT:
+        record->font = reinterpret_cast<os_font>(wparam);
+        if (record->control && record->client) record->client->setFont(os_font_qfont(record->font));
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<os_lresult>(record->font);
     case WM_PAINT: {
         os_paint paint;
         if (os_begin_paint(window, &paint)) os_end_paint(window, &paint);
@@ -427,6 +433,10 @@ os_lresult os_def_window_proc(os_hwnd window, uint32_t message, os_wparam wparam
                         os_make_lparam(point.x, point.y));
         break;
     }
+    case WM_SYSCHAR:
+        // Alt with a letter opens the menu bar's menu of that access key.
+        if (!record->parent && os_menu_bar_mnemonic(window, static_cast<uint32_t>(wparam))) return 0;
+        break;
     case WM_HELP:
     case WM_CONTEXTMENU:
         // Unhandled, they go to the parent.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os_font.h"
 #include "platform/os_window.h"
 
 // How a built-in control class makes its widget. The widget's events reach the control's window
@@ -36,6 +37,8 @@ struct os_window {
     QRegion update;             // client pixels still to paint
     bool erase_pending;
     bool destroying;
+    os_font font;               // the font of WM_SETFONT (controls show their text in it)
+    QPointer<QWidget> menu_bar; // the menu bar above the client area (top-level windows)
 };
 
 // The live record of a handle, or null.
@@ -55,6 +58,9 @@ void os_window_show_backing(os_window* record, const QRegion& region);
 const os_control_kind* os_control_kind_find(const char* class_name);
 // Routes the widget's input and focus to WINDOW's procedure (an event filter).
 void os_control_attach(os_hwnd window, QWidget* widget);
+// The same for a widget inside a control (the edit field of a combo box, the viewport of a list):
+// its input reaches the control's procedure and is handed back to that inner widget.
+void os_control_attach_inner(os_hwnd window, QWidget* widget);
 // Lets the control's widget handle the queued input message it came from (the default handling).
 bool os_control_replay(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam);
 

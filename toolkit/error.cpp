@@ -41,6 +41,7 @@ const tk_error_entry toolkit_errors[] = {
     {23, "{EREP}"},
     {24, "{ESCAN}"},
     {26, "{ELCAN}"},
+    {27, "{EBADRES}"},
     {28, "{ENOTFOUND}"},
     {29, "{ENOPRINTER}"},
     {30, "{EMAXSTRING}"},

@@ -38,6 +38,7 @@ enum : int32_t {
     TK_ERR_SAVE_CANCELLED = 24,  // "{ESCAN}"
     TK_ERR_OS_PLAIN = 25,        // used with texts of their own by the OS error makers
     TK_ERR_LOAD_CANCELLED = 26,  // "{ELCAN}"
+    TK_ERR_RESOURCE_DAMAGED = 27,  // "{EBADRES}"
     TK_ERR_FILE_NOT_FOUND = 28,  // "{ENOTFOUND}"
     TK_ERR_NO_PRINTER = 29,      // "{ENOPRINTER}"
     TK_ERR_STRING_TOO_LONG = 30, // "{EMAXSTRING}"

@@ -54,18 +54,24 @@ tk_err tk_snprintf(size_t capacity, int* out_length, char* buffer, const char* f
     return nullptr;
 }
 
-tk_err tk_msg_format(size_t capacity, char* buffer, const char* format, ...)
+tk_err tk_msg_vformat(size_t capacity, char* buffer, const char* format, va_list args)
 {
     char work[1024];
     tk_err err = xzstrncpy(work, format, sizeof work);
     tk_msg_expand(work, sizeof work);
     if (capacity == 0) return err;
-    va_list args;
-    va_start(args, format);
     int written = std::vsnprintf(buffer, capacity, work, args);
-    va_end(args);
     if (written < 0) buffer[0] = '\0';
     buffer[capacity - 1] = '\0';
     if (!err) tk_msg_expand(buffer, capacity);
+    return err;
+}
+
+tk_err tk_msg_format(size_t capacity, char* buffer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    tk_err err = tk_msg_vformat(capacity, buffer, format, args);
+    va_end(args);
     return err;
 }

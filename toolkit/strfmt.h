@@ -1,5 +1,6 @@
 // Bounded string copies and formatting that never write past their capacity.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 
 #include "toolkit/error.h"
@@ -21,3 +22,5 @@ tk_err tk_snprintf(size_t capacity, int* out_length, char* buffer, const char* f
 // the format fitted its 1024-byte work buffer, expands the tokens of the result. Returns the copy's
 // error or null.
 tk_err tk_msg_format(size_t capacity, char* buffer, const char* format, ...);
+// The same with the arguments in a va_list.
+tk_err tk_msg_vformat(size_t capacity, char* buffer, const char* format, va_list args);

@@ -1,9 +1,13 @@
-// The template registry.
+// The template registry: tables of template numbers and resource names, each template parsed once.
 #include "toolkit/templates.h"
 
+#include <cctype>
 #include <cstddef>
+#include <deque>
+#include <string>
 
 #include "platform/os_resource.h"
+#include "toolkit/dlgtemplate.h"
 
 namespace {
 
@@ -15,6 +19,9 @@ tk_template_entry toolkit_table[] = {
 };
 tk_template_link toolkit_link;
 
+// Every template parsed so far, by resource name; they live as long as the program.
+std::deque<tk_dialog_template> parsed;
+
 const tk_template_entry* find(int32_t key)
 {
     for (const tk_template_link* link = tables; link; link = link->next)
@@ -23,14 +30,41 @@ const tk_template_entry* find(int32_t key)
     return nullptr;
 }
 
+std::string folded(const char* name)
+{
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The parsed template of the resource NAME, parsing it on first use.
+tk_err load(const char* name, const tk_dialog_template** out_template)
+{
+    std::string key = folded(name);
+    for (const tk_dialog_template& each : parsed) {
+        if (folded(each.name.c_str()) == key) {
+            *out_template = &each;
+            return nullptr;
+        }
+    }
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!os_find_resource(name, "DIALOG", &data, &size)) return tk_os_last_error_always("FindResource", "%s", name);
+    tk_dialog_template result;
+    TK_TRY(tk_dialog_template_parse(name, static_cast<const char*>(data), size, &result));
+    parsed.push_back(std::move(result));
+    *out_template = &parsed.back();
+    return nullptr;
+}
+
 }  // namespace
 
 tk_err tk_register_templates(tk_template_entry* table, tk_template_link* link)
 {
     for (tk_template_entry* entry = table; entry->key != 0; ++entry) {
-        const void* data = nullptr;
-        size_t size = 0;
-        entry->loaded = entry->name && os_find_resource(entry->name, "DIALOG", &data, &size) ? data : nullptr;
+        const tk_dialog_template* loaded = nullptr;
+        if (entry->name) TK_TRY(load(entry->name, &loaded));
+        entry->loaded = loaded;
     }
     link->table = table;
     link->next = tables;

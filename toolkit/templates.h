@@ -8,7 +8,7 @@
 struct tk_template_entry {
     int32_t key;           // the number the program names the template by
     int32_t flags;         // not read by the toolkit
-    const void* loaded;    // the template resource, filled in at registration (null until it exists)
+    const void* loaded;    // the parsed template (a tk_dialog_template), filled in at registration
     const char* name;      // the resource name (compared without regard to case)
 };
 
@@ -18,11 +18,12 @@ struct tk_template_link {
     tk_template_link* next;
 };
 
-// Puts TABLE at the front of the list (newest first) and fills in each entry's template from the
-// resource of its name, where there is one.
+// Fills in each entry's template from the "DIALOG" resource of its name (parsed once per name) and
+// puts TABLE at the front of the list (newest first). A missing resource fails with the
+// "FindResource" error naming it, a damaged one with error 27; the table is not linked in then.
 tk_err tk_register_templates(tk_template_entry* table, tk_template_link* link);
-// The template of KEY from the first table that has it (*OUT_TEMPLATE may be null while the
-// resource is not there). Error 21, "Bad template tag %d.", for a key in no table.
+// The parsed template (a const tk_dialog_template*) of KEY from the first table that has it.
+// Error 21, "Bad template tag %d.", for a key in no table.
 tk_err tk_find_template(int32_t key, const void** out_template);
 // The resource name of KEY, or null.
 const char* tk_template_name(int32_t key);

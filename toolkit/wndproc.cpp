@@ -197,6 +197,17 @@ void on_setfont(Call& call)
     call.result = 0;
 }
 
+// The dialog font kept by WM_SETFONT, handed to gadgets made later.
+void on_getfont(Call& call)
+{
+    size_t size = 0;
+    uint8_t* extra = os_window_extra(call.window, &size);
+    os_wparam font = 0;
+    if (extra && size >= TK_EXTRA_FONT + sizeof(os_wparam)) std::memcpy(&font, extra + TK_EXTRA_FONT, sizeof font);
+    call.use_default = font != 0;
+    call.result = static_cast<os_lresult>(font);
+}
+
 void on_help(Call& call)
 {
     call.result = 0;
@@ -299,7 +310,9 @@ void on_syscommand(Call& call)
 
 void on_scroll(Call& call)
 {
-    tk_part_scroll_message(call.window, call.message, call.wparam, call.lparam);
+    // A scroll bar or slider gadget reports with itself in lparam: that is no request to scroll the
+    // window, and is left to the window's filters and handlers.
+    if (call.lparam == 0) tk_part_scroll_message(call.window, call.message, call.wparam, call.lparam);
     call.result = 0;
 }
 
@@ -387,6 +400,7 @@ const Entry table[] = {
     {WM_DRAWITEM, on_handled},
     {WM_MEASUREITEM, on_handled},
     {WM_SETFONT, on_setfont},
+    {WM_GETFONT, on_getfont},
     {WM_HELP, on_help},
     {WM_CONTEXTMENU, on_contextmenu},
     {WM_DISPLAYCHANGE, on_displaychange},

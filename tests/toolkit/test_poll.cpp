@@ -9,6 +9,7 @@
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/callafter.h"
 #include "toolkit/handlers.h"
+#include "toolkit/window.h"
 #include "toolkit/keys.h"
 #include "toolkit/wndproc.h"
 
@@ -189,6 +190,8 @@ tk_err claim_key(os_hwnd, void*, int32_t, int32_t* code)
 
 TEST_F(KeyTest, KeyCodesCarryTheModifiersHeld)
 {
+    // Key codes only: dialog navigation would add Return's OK command.
+    tk_set_window_flags(window_, TK_WF_NO_DIALOG_KEYS, 0);
     tk_register_key(window_, nullptr, remember_key);
     struct Case {
         uint32_t message;

@@ -65,6 +65,8 @@ QWidget* make_scrollbar(os_hwnd window, const os_create_struct* create, QWidget*
     bool vertical = (create->style & SBS_VERT) != 0;
     auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
     bar->setTracking(false);
+    // Right and Down go towards the end of the range, as on the program's other bars.
+    bar->setInvertedControls(false);
     auto* state = new BarState(bar);
     show_state(bar, state->info);
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [window, bar, vertical](int action) {

@@ -100,6 +100,13 @@ void menu_opening(os_hwnd window, os_hmenu menu, int32_t position)
 
 tk_err tk_menu_register(tk_menu_entry* table, tk_menu_list* node)
 {
+    // A node registered again (a second start-up) moves to the front instead of looping.
+    for (tk_menu_list** link = &lists; *link; link = &(*link)->next) {
+        if (*link == node) {
+            *link = node->next;
+            break;
+        }
+    }
     node->table = table;
     node->next = lists;
     lists = node;

@@ -6,6 +6,7 @@
 #include "toolkit/busy.h"
 #include "toolkit/clock.h"
 #include "toolkit/event.h"
+#include "toolkit/menus.h"
 #include "toolkit/messages.h"
 #include "toolkit/parts.h"
 #include "toolkit/poll.h"
@@ -28,6 +29,7 @@ tk_err tk_init(const char* app_name, const char* task_name, const char* icon_nam
     process_id = os_process_id();
     tk_clear_errors();
     tk_templates_clear();
+    tk_menu_clear();
     TK_TRY(tk_register_window_classes(icon_name));
     TK_TRY(tk_part_plot_prepare());
     TK_TRY(tk_ui_sprites_create());

@@ -66,6 +66,13 @@ tk_err tk_register_templates(tk_template_entry* table, tk_template_link* link)
         if (entry->name) TK_TRY(load(entry->name, &loaded));
         entry->loaded = loaded;
     }
+    // A table registered again (a second start-up) moves to the front instead of looping.
+    for (tk_template_link** each = &tables; *each; each = &(*each)->next) {
+        if (*each == link) {
+            *each = link->next;
+            break;
+        }
+    }
     link->table = table;
     link->next = tables;
     tables = link;

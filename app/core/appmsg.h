@@ -68,6 +68,28 @@ enum : int32_t {
     TPL_PROFILE = 307,
 };
 
+// Menu keys of the application's menu table (the menu registry of toolkit/menus.h).
+enum : int32_t {
+    MENU_RESOLUTION = 2,       // the resolution pop-up (submenu of 18)
+    MENU_PAGE_SIZE = 3,        // File > Page Size
+    MENU_FILE = 4,
+    MENU_UNITS = 5,            // View > Units
+    MENU_VIEW = 6,
+    MENU_HELP = 7,
+    MENU_EDIT = 8,
+    MENU_RESAMPLE_FILTER = 9,  // the resampling filter pop-up (submenu of 17)
+    MENU_MISC = 11,
+    MENU_SWOP = 12,            // Colour > Swop
+    MENU_COLOUR = 13,
+    MENU_FILTER = 14,
+    MENU_MAIN = 15,            // the menu bar of image views
+    MENU_USER_FILTERS = 16,    // Filter > User, built at run time
+    MENU_FILTER_HOLDER = 17,
+    MENU_RES_HOLDER = 18,
+    MENU_PAL_HOLDER = 19,
+    MENU_PALETTE = 20,         // the palette pop-up (submenu of 19)
+};
+
 // Application error numbers the core raises.
 enum : int32_t {
     APP_ERR_FILE_NOT_FOUND = 384,  // "File not found (%s)."

@@ -2,6 +2,7 @@
 #include "app/core/core_tables.h"
 
 #include "app/core/appmsg.h"
+#include "toolkit/menus.h"
 #include "toolkit/templates.h"
 
 namespace {
@@ -45,8 +46,34 @@ tk_template_entry app_templates[] = {
 };
 tk_template_link app_templates_link;
 
+// Submenus follow their parents; the handlers are set by the modules that own the menus.
+tk_menu_entry app_menus[] = {
+    {MENU_MAIN, "Main", nullptr, 0, 0, 0, nullptr, nullptr},
+    {MENU_FILE, nullptr, nullptr, 0, MENU_MAIN, 0, nullptr, nullptr},
+    {MENU_VIEW, nullptr, nullptr, 0, MENU_MAIN, 1, nullptr, nullptr},
+    {MENU_EDIT, nullptr, nullptr, 0, MENU_MAIN, 2, nullptr, nullptr},
+    {MENU_FILTER, nullptr, nullptr, 0, MENU_MAIN, 3, nullptr, nullptr},
+    {MENU_COLOUR, nullptr, nullptr, 0, MENU_MAIN, 4, nullptr, nullptr},
+    {MENU_MISC, nullptr, nullptr, 0, MENU_MAIN, 5, nullptr, nullptr},
+    {MENU_HELP, nullptr, nullptr, 0, MENU_MAIN, 6, nullptr, nullptr},
+    {MENU_UNITS, nullptr, nullptr, 0, MENU_VIEW, 5, nullptr, nullptr},
+    {MENU_SWOP, nullptr, nullptr, 0, MENU_COLOUR, 0, nullptr, nullptr},
+    {MENU_PAGE_SIZE, nullptr, nullptr, 0, MENU_FILE, 9, nullptr, nullptr},
+    {MENU_USER_FILTERS, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+    {MENU_FILTER_HOLDER, "Filter", nullptr, 0, 0, 0, nullptr, nullptr},
+    {MENU_RESAMPLE_FILTER, nullptr, nullptr, 0, MENU_FILTER_HOLDER, 0, nullptr, nullptr},
+    {MENU_RES_HOLDER, "Res", nullptr, 0, 0, 0, nullptr, nullptr},
+    {MENU_RESOLUTION, nullptr, nullptr, 0, MENU_RES_HOLDER, 0, nullptr, nullptr},
+    {MENU_PAL_HOLDER, "PAL", nullptr, 0, 0, 0, nullptr, nullptr},
+    {MENU_PALETTE, nullptr, nullptr, 0, MENU_PAL_HOLDER, 0, nullptr, nullptr},
+    {-1, nullptr, nullptr, 0, 0, 0, nullptr, nullptr},
+};
+tk_menu_list app_menus_node;
+
 }  // namespace
 
 void app_register_errors() { tk_register_errors(app_errors, &app_errors_link); }
 
 tk_err app_register_templates() { return tk_register_templates(app_templates, &app_templates_link); }
+
+tk_err app_register_menus() { return tk_menu_register(app_menus, &app_menus_node); }

@@ -2,19 +2,19 @@
 // discard the modified ones.
 #include "app/core/document.h"
 #include "app/core/startup_hooks.h"
-#include "platform/os_msgbox.h"
+#include "toolkit/confirm.h"
 #include "toolkit/report.h"
-#include "toolkit/strfmt.h"
 
 int startup_document_count() { return doc_count(); }
 
 int startup_modified_count() { return doc_count_modified(); }
 
-// Until the confirmation dialog exists, a message box asks: OK discards, Cancel keeps running.
 bool startup_confirm_discard(int count)
 {
-    char text[256];
-    if (count == 1) tk_msg_format(sizeof text, text, "{FS10}");
-    else tk_msg_format(sizeof text, text, "%d {FS09}", count);
-    return os_message_box(tk_task_name(), text, OS_MB_OKCANCEL | OS_MB_ICONQUESTION) == OS_IDOK;
+    int32_t answer = -1;
+    tk_err err = count == 1 ? tk_confirm(nullptr, CONFIRM_DISCARD_CANCEL, &answer, "{FS10}")
+                            : tk_confirm(nullptr, CONFIRM_DISCARD_CANCEL, &answer, "%d {FS09}", count);
+    // A dialog that cannot be shown keeps the program running, as Cancel does.
+    tk_report_error(err);
+    return answer == 1;
 }

@@ -24,7 +24,6 @@ tk_err init_core_tables()
 {
     app_register_errors();
     TK_TRY(app_register_templates());
-    // The menu table joins here with the views.
     filetypes_register_base();
     return nullptr;
 }
@@ -67,6 +66,8 @@ tk_err init_scrap() { return temp_files_init(); }
 
 const app_initialiser app_initialisers[] = {
     {"core tables", init_core_tables},
+    // 1, continued: the menu table (menus need the window system).
+    {"core menus", app_register_menus, true},
     {"core quit", init_core_quit},
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)

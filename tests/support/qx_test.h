@@ -35,6 +35,22 @@ public:
     void clear();
 };
 
+// Confirmation questions asked while a recorder is alive are recorded and answered from ANSWERS in
+// order, then -1, without showing a dialog. Outside a recorder every question is answered -1 (as
+// Escape would), so no test waits for a user.
+struct Confirmation {
+    int kind;
+    std::string question;
+};
+class ConfirmRecorder {
+public:
+    explicit ConfirmRecorder(std::vector<int> answers = {});
+    ~ConfirmRecorder();
+    const std::vector<Confirmation>& questions() const;
+};
+// Answers every question -1 (the test main does this once).
+void install_refusing_confirmations();
+
 // Reads a whole file into a string ("" when it cannot be read).
 std::string read_file(const std::string& path);
 // Writes DATA to PATH; returns false on failure.

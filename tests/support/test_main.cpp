@@ -1,5 +1,5 @@
-// Test entry: headless by default, with a private registry and data folders, and no message box
-// ever waiting for a user.
+// Test entry: headless by default, with a private registry and data folders, and no message box or
+// confirmation ever waiting for a user.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/os_msgbox.h"
+#include "tests/support/qx_test.h"
 
 // Sanitizer settings that every test run needs, whatever the environment says.
 extern "C" const char* __asan_default_options()
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
     setenv("QUORIX_REGISTRY", (home / "registry").c_str(), 1);
     os_set_message_box_hook(refuse_box);
+    qx_test::install_refusing_confirmations();
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(home, ec);

@@ -6,7 +6,7 @@
 
 #include "app/core/quit.h"
 #include "platform/os_message.h"
-#include "platform/os_msgbox.h"
+#include "toolkit/confirm.h"
 #include "tests/app/core/core_fixture.h"
 
 namespace {
@@ -51,23 +51,24 @@ TEST_F(QuitTest, AsksOnlyAboutModifiedDocuments)
         bool cancelled;
     } cases[] = {
         {0, 2, {}, nullptr, false},
-        {1, 1, {OS_IDCANCEL}, "1 file modified.", true},
-        {2, 0, {OS_IDCANCEL}, "2 files modified.", true},
-        {2, 1, {OS_IDOK}, "2 files modified.", false},
+        {1, 1, {-1}, "1 file modified.", true},
+        {2, 0, {-1}, "2 files modified.", true},
+        {2, 1, {1}, "2 files modified.", false},
+        {1, 0, {0}, "1 file modified.", true},  // only Discard ends the program
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.modified << " modified of " << c.modified + c.unmodified);
         for (int i = 0; i < c.modified; i++) modified_doc(true);
         for (int i = 0; i < c.unmodified; i++) modified_doc(false);
         exits.clear();
-        qx_test::MessageBoxRecorder boxes(c.answers);
+        qx_test::ConfirmRecorder confirmations(c.answers);
         EXPECT_EQ(app_quit(), c.cancelled);
         if (c.question) {
-            ASSERT_EQ(boxes.boxes().size(), 1u);
-            EXPECT_EQ(boxes.boxes()[0].text, c.question);
-            EXPECT_EQ(boxes.boxes()[0].title, "Quorix");
+            ASSERT_EQ(confirmations.questions().size(), 1u);
+            EXPECT_EQ(confirmations.questions()[0].question, c.question);
+            EXPECT_EQ(confirmations.questions()[0].kind, CONFIRM_DISCARD_CANCEL);
         } else {
-            EXPECT_TRUE(boxes.boxes().empty());
+            EXPECT_TRUE(confirmations.questions().empty());
         }
         EXPECT_EQ(exits, c.cancelled ? std::vector<int>{} : std::vector<int>{0});
         EXPECT_EQ(doc_count(), c.modified + c.unmodified) << "quitting saves and frees nothing";

@@ -12,13 +12,17 @@
 
 namespace {
 
-// The underlined copy of each font, made when first asked for and kept.
-std::map<os_font, os_font> underlined;
+// The underlined copy of each font, made when first asked for and kept for the program's life.
+std::map<os_font, os_font>& underlined()
+{
+    static auto* copies = new std::map<os_font, os_font>;
+    return *copies;
+}
 
 os_font underlined_font(os_font font)
 {
-    auto found = underlined.find(font);
-    if (found != underlined.end()) return found->second;
+    auto found = underlined().find(font);
+    if (found != underlined().end()) return found->second;
     os_text_metrics metrics{};
     char face[128];
     int32_t points = 0;
@@ -26,7 +30,7 @@ os_font underlined_font(os_font font)
     os_font_describe(font, face, sizeof face, &points);
     int32_t em = std::max(metrics.height - metrics.internal_leading, 1);
     os_font copy = os_font_create(face, -em, 0, 0, false, true);
-    underlined[font] = copy;
+    underlined()[font] = copy;
     return copy;
 }
 

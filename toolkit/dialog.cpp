@@ -20,8 +20,12 @@ namespace {
 
 const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-// Fonts by (face, points); made once, never freed.
-std::map<std::pair<std::string, int32_t>, os_font> fonts;
+// Fonts by (face, points); made once and kept for the program's life.
+std::map<std::pair<std::string, int32_t>, os_font>& fonts()
+{
+    static auto* made = new std::map<std::pair<std::string, int32_t>, os_font>;
+    return *made;
+}
 
 os_hwnd make_window(const tk_dialog_template& dialog, os_font font, os_hwnd owner)
 {
@@ -47,8 +51,12 @@ bool make_gadgets(os_hwnd window, const tk_dialog_template& dialog, os_font font
         const int32_t width = tk_dialog_units_x(font, item.x + item.width) - x;
         const int32_t height = tk_dialog_units_y(font, item.y + item.height) - y;
         uint32_t style = item.style | WS_CHILD | (item.hidden ? 0u : uint32_t{WS_VISIBLE});
-        os_hwnd gadget = os_create_window(item.ex_style, item.class_name.c_str(), item.text.c_str(), style, x, y, width,
-                                          height, window, item.id, nullptr);
+        // Texts may hold message tokens; an abx gadget's description expands its own when drawn.
+        char text[1024];
+        tk_strncpy_quiet(text, item.text.c_str(), sizeof text);
+        if (item.class_name != "abx") tk_msg_expand(text, sizeof text);
+        os_hwnd gadget = os_create_window(item.ex_style, item.class_name.c_str(), text, style, x, y, width, height,
+                                          window, item.id, nullptr);
         if (!gadget) return false;
         os_send_message(gadget, WM_SETFONT, reinterpret_cast<os_wparam>(font), 0);
     }
@@ -61,15 +69,15 @@ os_font tk_dialog_font(const tk_dialog_template* dialog)
 {
     if (!dialog || (dialog->font_points <= 0 && dialog->font_face.empty())) return os_font_default();
     auto key = std::make_pair(dialog->font_face, dialog->font_points);
-    auto found = fonts.find(key);
-    if (found != fonts.end()) return found->second;
+    auto found = fonts().find(key);
+    if (found != fonts().end()) return found->second;
     int32_t pixels = 0;
     if (dialog->font_points > 0) {
         int32_t dpi = tk_screen_info()->dpi_y > 0 ? tk_screen_info()->dpi_y : 96;
         pixels = -std::max(tk_muldiv(dialog->font_points, dpi, 72), 1);
     }
     os_font font = os_font_create(dialog->font_face.c_str(), pixels, 0, 0, false, false);
-    if (font) fonts[key] = font;
+    if (font) fonts()[key] = font;
     return font;
 }
 

@@ -126,6 +126,14 @@ TEST_F(ConfirmTest, ButtonsAnswerAndOnlyTheKindsButtonsAreThere)
             char title[64];
             os_get_window_text(dialog, title, sizeof title);
             EXPECT_STREQ(title, "Quorix");
+            // The buttons a kind keeps stand apart from each other.
+            for (size_t a = 0; a < c.kept.size(); ++a)
+                for (size_t b = a + 1; b < c.kept.size(); ++b) {
+                    os_rect p, q;
+                    os_get_window_rect(os_get_dlg_item(dialog, c.kept[a]), &p);
+                    os_get_window_rect(os_get_dlg_item(dialog, c.kept[b]), &q);
+                    EXPECT_FALSE(p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom);
+                }
             os_hwnd button = os_get_dlg_item(dialog, c.clicked);
             ASSERT_NE(button, nullptr);
             os_simulate_click(button, 5, 5);

@@ -1,0 +1,39 @@
+#!/bin/bash
+# Pictures of the confirmation dialog of each kind and of other windows on a real X screen (Xvfb),
+# taken with ImageMagick's import into BUILD/dialog-shots/; each must be a window-sized picture
+# that is not blank.
+set -u
+BUILD=$1
+. "$(dirname "$0")/xvfb_common.bash"
+
+command -v import >/dev/null 2>&1 || { echo "ImageMagick is not installed: skipped"; exit 77; }
+[ -x "$BUILD/tests/qx_test_toolkit" ] || { echo "qx_test_toolkit not built"; exit 1; }
+start_xvfb
+WORK=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$WORK"' EXIT
+OUT="$BUILD/dialog-shots"
+rm -rf "$OUT" && mkdir -p "$OUT"
+export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$BUILD/tests/qx_test_toolkit" --gtest_filter='DialogShotsUnderX.*' || exit 1
+
+status=0
+for name in Confirm0 Confirm1 Confirm2 Info ImInfo SPRITE BMP Resize Format TIFF main; do
+    file="$OUT/$name.png"
+    if [ ! -s "$file" ]; then
+        echo "missing: $file"
+        status=1
+        continue
+    fi
+    read -r width height deviation < <(convert "$file" -format '%w %h %[fx:standard_deviation]' info:)
+    echo "$name: ${width}x${height}, deviation $deviation"
+    if [ "$width" -lt 200 ] || [ "$height" -lt 80 ]; then
+        echo "too small: $file"
+        status=1
+    fi
+    if awk "BEGIN { exit !($deviation < 0.02) }"; then
+        echo "blank: $file"
+        status=1
+    fi
+done
+exit $status

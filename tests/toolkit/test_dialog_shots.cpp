@@ -1,0 +1,195 @@
+// Pictures of dialogs on a real X screen, taken by ImageMagick's import: the confirmation dialog of
+// each kind and other windows of the program (run by tests/e2e/dialog_shots.sh, which looks at them
+// too; skipped elsewhere).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/toolkit/dialog_fixture.h"
+#include "toolkit/callafter.h"
+#include "toolkit/confirm.h"
+#include "toolkit/gadgets.h"
+#include "toolkit/menus.h"
+#include "toolkit/report.h"
+
+extern char** environ;
+
+namespace {
+
+std::string shots_dir()
+{
+    const char* dir = std::getenv("QX_E2E_SHOTS_DIR");
+    return dir && *dir ? dir : "";
+}
+
+// Lets the window system show everything for a moment.
+void settle(int32_t cs)
+{
+    static bool done;
+    done = false;
+    tk_call_after([](void*) -> tk_err { done = true; return nullptr; }, nullptr, cs);
+    while (!done) tk_poll();
+}
+
+// Saves the screen area of WINDOW's frame as NAME.png.
+void snap(os_hwnd window, const std::string& name)
+{
+    os_rect outer;
+    ASSERT_TRUE(os_get_window_rect(window, &outer));
+    std::string crop = std::to_string(outer.right - outer.left) + "x" + std::to_string(outer.bottom - outer.top) +
+                       "+" + std::to_string(outer.left) + "+" + std::to_string(outer.top);
+    std::string path = shots_dir() + "/" + name + ".png";
+    const char* argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+}
+
+class DialogShotsUnderX : public qx_test::DialogTest {
+protected:
+    void SetUp() override
+    {
+        if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/dialog_shots.sh)";
+        DialogTest::SetUp();
+        static tk_template_entry confirm_table[] = {{TK_CONFIRM_TEMPLATE, 0, nullptr, "Confirm"},
+                                                    {0, 0, nullptr, nullptr}};
+        static tk_template_link link;
+        ASSERT_EQ(tk_register_templates(confirm_table, &link), nullptr);
+        tk_set_names("Quorix", "Quorix", "!quorix");
+        saved_ = tk_set_confirm_hook(nullptr);
+    }
+    void TearDown() override
+    {
+        if (shots_dir().empty()) return;
+        tk_set_confirm_hook(saved_);
+        DialogTest::TearDown();
+    }
+    tk_confirm_hook saved_ = nullptr;
+};
+
+TEST_F(DialogShotsUnderX, TheConfirmationDialogOfEachKind)
+{
+    static int kind_shown;
+    const char* questions[] = {"Replace the palette of this frame?", "2 files modified.", "This frame has been modified?"};
+    for (kind_shown = 0; kind_shown < 3; ++kind_shown) {
+        tk_call_after(
+            [](void*) -> tk_err {
+                os_hwnd dialog = tk_confirm_window();
+                settle(60);
+                snap(dialog, "Confirm" + std::to_string(kind_shown));
+                os_post_message(dialog, WM_CLOSE, 0, 0);
+                return nullptr;
+            },
+            nullptr, 5);
+        int32_t answer = 0;
+        ASSERT_EQ(tk_confirm(nullptr, kind_shown, &answer, questions[kind_shown]), nullptr);
+        EXPECT_EQ(answer, -1);
+    }
+}
+
+TEST_F(DialogShotsUnderX, OtherWindowsOfTheProgram)
+{
+    struct Shot {
+        const char* name;
+        void (*fill)(os_hwnd window);
+    } shots[] = {
+        {"Info",
+         [](os_hwnd window) {
+             tk_set_gadget_textf(window, 1013, "%d.%02d %s", 1, 0, "14 Dec 2026");
+             tk_set_gadget_text(window, 1012, "{NAME}");
+         }},
+        {"ImInfo",
+         [](os_hwnd window) {
+             const char* lines[] = {"RISC OS sprite file", "Sprite \"castle\"", "640 x 480 pixels, 8 bpp",
+                                    "Palette of 256 colours", "Mode 28: 90 x 90 dpi", "Mask: none"};
+             for (int i = 0; i < 6; ++i) tk_set_gadget_text(window, 100 + i, lines[i]);
+         }},
+        {"SPRITE",
+         [](os_hwnd window) {
+             const int values[] = {25, 26, 27, 28, 0, 8, 12, 15};
+             const int ids[] = {6, 11, 12, 13, 14, 15, 16, 17};
+             for (int i = 0; i < 8; ++i) tk_set_gadget_textf(window, ids[i], "%d", values[i]);
+             tk_select_gadget(window, 19);
+             tk_set_gadget_text(window, 22, "spr, ff9");
+         }},
+        {"BMP",
+         [](os_hwnd window) {
+             tk_set_gadget_text(window, 5, "90");
+             tk_set_gadget_text(window, 7, "45");
+             tk_set_gadget_text(window, 22, "bmp");
+         }},
+        {"Resize", [](os_hwnd window) {
+             tk_select_gadget(window, 31);
+             tk_set_gadget_text(window, 14, "210 mm");
+             tk_set_gadget_text(window, 4, "105 mm");
+             tk_set_gadget_text(window, 13, "297 mm");
+             tk_set_gadget_text(window, 7, "148.5 mm");
+             tk_set_gadget_text(window, 15, "300");
+             tk_set_gadget_text(window, 16, "300");
+             tk_set_gadget_text(window, 10, "300");
+             tk_set_gadget_text(window, 11, "300");
+             tk_disable_gadget(window, 10);
+             tk_disable_gadget(window, 11);
+             tk_set_gadget_text(window, 19, "24.9M");
+             tk_set_gadget_text(window, 18, "6.2M");
+         }},
+        {"Format", [](os_hwnd window) {
+             tk_set_gadget_text(window, 5, "24 bpp");
+             tk_set_gadget_text(window, 10, "-");
+             tk_set_gadget_text(window, 4, "8 bpp");
+             tk_set_gadget_text(window, 6, "Optimal");
+             tk_select_gadget(window, 13);
+         }},
+        {"TIFF", [](os_hwnd window) {
+             tk_select_gadget(window, 6);
+             tk_select_gadget(window, 3);
+             tk_set_gadget_text(window, 22, "tif, tiff");
+         }},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        os_hwnd window = create(shot.name);
+        ASSERT_NE(window, nullptr);
+        shot.fill(window);
+        tk_open_centred(window, 0);
+        settle(60);
+        snap(window, shot.name);
+        tk_delete_window_var(&window);
+    }
+}
+
+TEST_F(DialogShotsUnderX, TheViewWindowWithItsMenuBar)
+{
+    static tk_menu_entry table[] = {{15, "Main", nullptr, 0, 0, 0, nullptr, nullptr},
+                                    {4, nullptr, nullptr, 0, 15, 0, nullptr, nullptr},
+                                    {-1, nullptr, nullptr, 0, 0, 0, nullptr, nullptr}};
+    static tk_menu_list node;
+    tk_menu_clear();
+    ASSERT_EQ(tk_menu_register(table, &node), nullptr);
+    os_hwnd window = create("main", "Image1");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(tk_menu_bar_set(window, 15), nullptr);
+    tk_open_centred(window, 0);
+    settle(60);
+    snap(window, "main");
+    // The File menu opened from its bar.
+    os_rect outer;
+    os_get_window_rect(window, &outer);
+    os_set_cursor_pos(outer.left + 4, outer.top + 30);
+    os_menu_open(window, tk_menu_find(4)->menu);
+    settle(60);
+    os_rect menu_area{outer.left, outer.top, outer.left + 420, outer.top + 420};
+    (void)menu_area;
+    snap(window, "main-file-window");
+    os_menu_close_all();
+    tk_menu_bar_remove(window);
+    tk_delete_window_var(&window);
+    tk_menu_clear();
+}
+
+}  // namespace

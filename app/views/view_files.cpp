@@ -9,7 +9,7 @@
 #include "app/views/file_filters.h"
 #include "app/views/view_commands.h"
 #include "platform/os_file_dialog.h"
-#include "platform/os_msgbox.h"
+#include "toolkit/confirm.h"
 #include "toolkit/report.h"
 #include "toolkit/strfmt.h"
 
@@ -53,16 +53,9 @@ tk_err view_open_dialog()
     return load_new_finish(target);
 }
 
-tk_err view_ask_modified(os_hwnd, int32_t* out_answer)
+tk_err view_ask_modified(os_hwnd owner, int32_t* out_answer)
 {
-    char text[256];
-    tk_msg_format(sizeof text, text, "{FS08}");
-    switch (os_message_box(tk_task_name(), text, OS_MB_YESNOCANCEL | OS_MB_ICONQUESTION)) {
-    case OS_IDYES: *out_answer = 1; break;
-    case OS_IDNO: *out_answer = 0; break;
-    default: *out_answer = -1; break;
-    }
-    return nullptr;
+    return tk_confirm(owner, CONFIRM_DISCARD_CANCEL_SAVE, out_answer, "{FS08}");
 }
 
 tk_err view_drop_query(const char*, int32_t file_type, const tk_pointer* pointer, void* ref, bool* accept)

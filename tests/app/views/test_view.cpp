@@ -8,6 +8,7 @@
 #include "platform/os_drop.h"
 #include "platform/os_msgbox.h"
 #include "tests/app/views/view_fixture.h"
+#include "toolkit/confirm.h"
 #include "toolkit/keys.h"
 #include "toolkit/scroll.h"
 
@@ -91,11 +92,11 @@ TEST_F(ViewsTest, TitlesCountTheViewsAndShowTheModifiedMark)
     EXPECT_EQ(title_of(first), "Image0 * 2");
 
     // Closing the second-last view of a modified document asks nothing.
-    MessageBoxRecorder boxes;
+    qx_test::ConfirmRecorder confirmations;
     bool closed = false;
     ASSERT_EQ(view_close(second, &closed), nullptr);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(confirmations.questions().empty());
     EXPECT_EQ(title_of(first), "Image0 *");
 }
 
@@ -106,17 +107,18 @@ TEST_F(ViewsTest, ClosingTheLastViewOfAModifiedDocumentAsks)
     doc->modified = 1;
     {
         // Cancel keeps the view.
-        MessageBoxRecorder boxes({OS_IDCANCEL});
+        qx_test::ConfirmRecorder confirmations({-1});
         bool closed = true;
         ASSERT_EQ(view_close(view, &closed), nullptr);
         EXPECT_FALSE(closed);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, "This frame has been modified?");
+        ASSERT_EQ(confirmations.questions().size(), 1u);
+        EXPECT_EQ(confirmations.questions()[0].question, "This frame has been modified?");
+        EXPECT_EQ(confirmations.questions()[0].kind, CONFIRM_DISCARD_CANCEL_SAVE);
         EXPECT_EQ(doc_count(), 1);
     }
     {
         // Save opens the save dialog and keeps the view (cancelled here).
-        MessageBoxRecorder boxes({OS_IDYES});
+        qx_test::ConfirmRecorder confirmations({1});
         bool closed = true;
         ASSERT_EQ(view_close(view, &closed), nullptr);
         EXPECT_FALSE(closed);
@@ -125,7 +127,7 @@ TEST_F(ViewsTest, ClosingTheLastViewOfAModifiedDocumentAsks)
     }
     {
         // Discard closes it and the document goes with it.
-        MessageBoxRecorder boxes({OS_IDNO});
+        qx_test::ConfirmRecorder confirmations({0});
         bool closed = false;
         ASSERT_EQ(view_close(view, &closed), nullptr);
         EXPECT_TRUE(closed);

@@ -10,6 +10,7 @@
 #include "tests/toolkit/window_fixture.h"
 #include "toolkit/dialog.h"
 #include "toolkit/messages.h"
+#include "toolkit/sprites.h"
 #include "toolkit/templates.h"
 
 namespace qx_test {
@@ -24,6 +25,8 @@ protected:
         tk_register_toolkit_errors();
         tk_msg_clear();
         ASSERT_EQ(tk_msg_load(nullptr, "Messages.txt", nullptr), nullptr);
+        ASSERT_EQ(tk_ui_sprites_create(), nullptr);
+        ASSERT_EQ(tk_ui_sprites_load(), nullptr);
         names().clear();
         os_enum_resources(
             "DIALOG",

@@ -12,6 +12,7 @@
 #include "toolkit/callafter.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/handlers.h"
+#include "toolkit/sprites.h"
 
 namespace {
 
@@ -178,6 +179,23 @@ TEST_F(AbxTest, TextIsDrawnAndGreyedWhenDisabled)
     tk_disable_gadget(window_, 7);
     drain_queue();
     EXPECT_NE(darkest(), 0x000000u) << "embossed grey text";
+}
+
+TEST_F(AbxTest, SpritesOfTheUiAreaArePlottedAndGreyed)
+{
+    ASSERT_EQ(tk_ui_sprites_create(), nullptr);
+    ASSERT_EQ(tk_ui_sprites_load(), nullptr);
+    os_hwnd made = gadget("\\L\\T\\awarning", 7, 20, 20, 40, 40);
+    drain_queue();
+    // The warning sign: yellow inside, drawn from the top-left corner.
+    auto yellowish = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xA0 && (rgb & 0xFF) < 0x80; };
+    uint32_t pixel = 0;
+    ASSERT_TRUE(os_window_pixel(made, 10, 26, &pixel));
+    EXPECT_TRUE(yellowish(pixel)) << std::hex << pixel;
+    tk_disable_gadget(window_, 7);
+    drain_queue();
+    ASSERT_TRUE(os_window_pixel(made, 10, 26, &pixel));
+    EXPECT_FALSE(yellowish(pixel)) << "greyed: " << std::hex << pixel;
 }
 
 TEST_F(AbxTest, ClickLettersChooseWhenPressesAreReported)

@@ -277,6 +277,13 @@ bool os_update_window(os_hwnd window)
 bool os_window_pixel(os_hwnd window, int32_t x, int32_t y, uint32_t* out_rgb)
 {
     os_window* record = os_window_record(window);
+    if (record && record->control && record->client) {
+        // A control draws itself: what it shows is read from a picture of it.
+        QImage shown = record->client->grab().toImage();
+        if (!shown.valid(x, y)) return false;
+        *out_rgb = shown.pixel(x, y) & 0xFFFFFF;
+        return true;
+    }
     if (!record || !record->backing.valid(x, y)) return false;
     *out_rgb = record->backing.pixel(x, y) & 0xFFFFFF;
     return true;

@@ -149,7 +149,8 @@ bool os_get_update_rect(os_hwnd window, os_rect* out_rect);
 // Sends WM_PAINT at once when the update region is not empty.
 bool os_update_window(os_hwnd window);
 
-// Reads the window's backing image (0x00RRGGBB per pixel, client coordinates). False outside it.
+// Reads the window's backing image (0x00RRGGBB per pixel, client coordinates); for a control, a
+// picture of what it shows. False outside it.
 bool os_window_pixel(os_hwnd window, int32_t x, int32_t y, uint32_t* out_rgb);
 
 // The screen.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QString>
 #include <QStringList>
 #include <cerrno>
@@ -116,6 +117,10 @@ int os_file_dialog_run(os_file_dialog* request)
 
     // Room for the name, size, type and date columns side by side.
     dialog.resize(dialog.size().expandedTo(QSize(780, 500)));
+    if (auto* details = dialog.findChild<QTreeView*>("treeView")) {
+        const int widths[] = {300, 80, 130, 150};
+        for (int column = 0; column < 4; ++column) details->setColumnWidth(column, widths[column]);
+    }
     if (dialog.exec() != QDialog::Accepted) return OS_FILE_CANCELLED;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return OS_FILE_CANCELLED;

@@ -2,9 +2,8 @@
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
 #include "platform/os_message.h"
-#include "platform/os_scrollbar.h"
 #include "toolkit/keys.h"
-#include "toolkit/scroll.h"
+#include "toolkit/keyscroll.h"
 
 namespace {
 
@@ -61,28 +60,6 @@ tk_err run_shortcut(View* view, const ShortcutKey (&table)[N], int32_t* key_code
     return nullptr;
 }
 
-// Keys nobody used scroll the window: Page Up and Down by a page, Home and End to the ends, the
-// arrows up and down by a line and across by a page.
-void scroll_key(os_hwnd window, int32_t* key_code)
-{
-    struct ScrollKey {
-        int32_t vk;
-        uint32_t message;
-        int request;
-    };
-    static const ScrollKey keys[] = {
-        {VK_PRIOR, WM_VSCROLL, SB_PAGEUP}, {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN}, {VK_HOME, WM_VSCROLL, SB_TOP},
-        {VK_END, WM_VSCROLL, SB_BOTTOM},   {VK_UP, WM_VSCROLL, SB_LINEUP},     {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
-        {VK_LEFT, WM_HSCROLL, SB_PAGEUP},  {VK_RIGHT, WM_HSCROLL, SB_PAGEDOWN},
-    };
-    for (const ScrollKey& key : keys) {
-        if (*key_code != virtual_key(key.vk)) continue;
-        tk_scroll_request(window, key.message, static_cast<os_wparam>(key.request), 0);
-        *key_code = TK_KEY_CLAIMED;
-        return;
-    }
-}
-
 }  // namespace
 
 tk_err view_key_handler(os_hwnd window, void* ref, int32_t, int32_t* key_code)
@@ -90,7 +67,8 @@ tk_err view_key_handler(os_hwnd window, void* ref, int32_t, int32_t* key_code)
     auto* view = static_cast<View*>(ref);
     view_make_current(view);
     TK_TRY(run_shortcut(view, shortcuts, key_code));
-    if (*key_code != TK_KEY_CLAIMED) scroll_key(window, key_code);
+    // Keys the view does not use scroll it.
+    if (*key_code != TK_KEY_CLAIMED) tk_key_scroll(window, key_code);
     return nullptr;
 }
 

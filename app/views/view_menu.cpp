@@ -139,12 +139,17 @@ int32_t view_menu_of_command(int32_t command)
     return entry ? entry->menu : -1;
 }
 
-tk_err view_command(View* view, int32_t command)
+tk_err view_menu_choose(View* view, int32_t position, int32_t command)
 {
     view_make_current(view);
     if (!view_command_available(view, command)) return nullptr;
+    if (position < 0 || position >= static_cast<int32_t>(sizeof menu_handlers / sizeof menu_handlers[0])) return nullptr;
+    return menu_handlers[position](view, command);
+}
+
+tk_err view_command(View* view, int32_t command)
+{
+    view_make_current(view);
     if (command == VIEW_CMD_CLOSE) return close_view(view);
-    const int32_t menu = view_menu_of_command(command);
-    if (menu < 0 || menu >= static_cast<int32_t>(sizeof menu_handlers / sizeof menu_handlers[0])) return nullptr;
-    return menu_handlers[menu](view, command);
+    return view_menu_choose(view, view_menu_of_command(command), command);
 }

@@ -86,5 +86,8 @@ bool view_command_ticked(const View* view, int32_t command);
 // Runs COMMAND for VIEW (made current first). Commands that cannot run do nothing. VIEW may be
 // gone afterwards (Ctrl+F4).
 tk_err view_command(View* view, int32_t command);
+// A choice of COMMAND from the top-level menu at POSITION for VIEW (made current first): that
+// menu's handler runs it, when it can run.
+tk_err view_menu_choose(View* view, int32_t position, int32_t command);
 // The top-level menu that holds COMMAND, or -1 for a command on no menu.
 int32_t view_menu_of_command(int32_t command);

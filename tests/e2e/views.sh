@@ -74,11 +74,18 @@ read -r X Y < <(origin_of "$WID")
 import -window root "$SHOTS/view-sprite.png"
 # 160 x 120 pixels at 90 dpi on a 96 dpi screen: 170 x 128 screen pixels, each showing the
 # source pixel it falls in.
-convert "$SHOTS/view-sprite.png" -crop "170x128+$X+$Y" +repage "$WORK/shown.png"
 convert -size 170x128 xc:black "$EXPECTED" -alpha off -fx "v.p{floor(i*90/96),floor(j*90/96)}" "$WORK/wanted.png"
-DIFFERENT=$(compare -metric AE "$WORK/shown.png" "$WORK/wanted.png" null: 2>&1)
-echo "pixels differing from the sprite: $DIFFERENT"
+# The work area starts below the menu bar: the picture's top edge is looked for row by row.
+DIFFERENT=none
+for TOP in $(seq "$Y" $((Y + 80))); do
+    convert "$SHOTS/view-sprite.png" -crop "170x128+$X+$TOP" +repage "$WORK/shown.png"
+    DIFFERENT=$(compare -metric AE "$WORK/shown.png" "$WORK/wanted.png" null: 2>&1)
+    [ "$DIFFERENT" = "0" ] && break
+done
+echo "pixels differing from the sprite: $DIFFERENT (top edge $((TOP - Y)) pixels below the window's)"
 [ "$DIFFERENT" = "0" ] || fail "the window does not show the sprite at its size and colours"
+MENU_BAR=$((TOP - Y))
+Y=$TOP
 # Beyond the picture the page is white.
 AT="p{$((X + 200)),$((Y + 200))}"
 PAGE=$(convert "$SHOTS/view-sprite.png" -format "%[fx:round(255*$AT.r)],%[fx:round(255*$AT.g)],%[fx:round(255*$AT.b)]" info:)
@@ -110,6 +117,7 @@ start "$WORK/three,ff9"
 WID=$(wait_window "three,ff9") || fail "no window for the three sprites"
 sleep 0.5
 read -r X Y < <(origin_of "$WID")
+Y=$((Y + MENU_BAR))
 crop() {
     import -window root "$WORK/frame.png"
     convert "$WORK/frame.png" -crop "60x40+$X+$Y" +repage "$WORK/$1.png"

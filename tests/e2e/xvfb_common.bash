@@ -6,30 +6,24 @@ start_xvfb() {
         echo "Xvfb is not installed: skipped"
         exit 77
     fi
-    local n
-    for n in $(seq 91 140); do
-        if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-            Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-            XVFB_PID=$!
-            local i
-            for i in $(seq 1 50); do
-                if [ -e "/tmp/.X11-unix/X${n}" ]; then
-                    # Another run may have taken the same number a moment earlier: the socket is
-                    # then its server's, and ours has given up. Only a server still alive is ours.
-                    sleep 0.3
-                    if kill -0 "$XVFB_PID" 2>/dev/null; then
-                        export DISPLAY=":${n}"
-                        return 0
-                    fi
-                    break
-                fi
-                if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-                sleep 0.1
-            done
-            kill "$XVFB_PID" 2>/dev/null || true
+    # The server picks a free display number itself and writes it to the descriptor, so runs that
+    # start at the same moment never share a display, and locks left by dead servers cost nothing.
+    local number_file i
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 1 100); do
+        if [ -s "$number_file" ] && grep -q '^[0-9][0-9]*$' "$number_file"; then
+            export DISPLAY=":$(cat "$number_file")"
+            rm -f "$number_file"
+            return 0
         fi
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+        sleep 0.1
     done
-    echo "no free display for Xvfb"
+    rm -f "$number_file"
+    kill "$XVFB_PID" 2>/dev/null || true
+    echo "Xvfb did not start"
     exit 1
 }
 

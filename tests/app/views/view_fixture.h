@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/appmsg.h"
+#include "app/core/core_tables.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
 #include "app/image/palette.h"
@@ -18,7 +19,9 @@
 #include "tests/app/formats/dispatch_fixture.h"
 #include "tests/toolkit/window_fixture.h"
 #include "toolkit/screen.h"
+#include "toolkit/menus.h"
 #include "toolkit/strfmt.h"
+#include "toolkit/templates.h"
 #include "toolkit/wndproc.h"
 
 namespace qx_test {
@@ -33,6 +36,11 @@ protected:
         os_queue_reset();
         os_exit_request_clear();
         previous_exit_ = os_set_exit_hook([](int) {});
+        // The program's templates and menus, as at start-up.
+        tk_templates_clear();
+        tk_menu_clear();
+        ASSERT_EQ(app_register_templates(), nullptr);
+        ASSERT_EQ(app_register_menus(), nullptr);
         ASSERT_EQ(views_init(), nullptr);
         ASSERT_EQ(doc_init(), nullptr);
         previous_dialog_ = os_set_file_dialog_hook(answer_file_dialog);
@@ -56,6 +64,8 @@ protected:
         os_exit_request_clear();
         os_queue_reset();
         doc_set_view_hooks(nullptr);
+        tk_menu_clear();
+        tk_templates_clear();
         DispatchTest::TearDown();
     }
 

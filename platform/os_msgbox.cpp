@@ -4,11 +4,14 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
+#include <vector>
 
 #include "platform/os_app.h"
 
 namespace {
 os_message_box_hook current_hook = nullptr;
+// The boxes on screen now, innermost last.
+std::vector<QMessageBox*> open_boxes;
 
 QMessageBox::Icon icon_for(unsigned flags)
 {
@@ -46,11 +49,19 @@ int os_message_box(const char* title, const char* text, unsigned flags)
     case OS_MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    switch (box.exec()) {
+    open_boxes.push_back(&box);
+    const int answer = box.exec();
+    open_boxes.pop_back();
+    switch (answer) {
     case QMessageBox::Ok: return OS_IDOK;
     case QMessageBox::Yes: return OS_IDYES;
     case QMessageBox::No: return OS_IDNO;
     case QMessageBox::Cancel: return OS_IDCANCEL;
     default: return buttons == OS_MB_OK ? OS_IDOK : OS_IDCANCEL;
     }
+}
+
+void os_message_boxes_dismiss()
+{
+    for (QMessageBox* box : open_boxes) box->reject();
 }

@@ -21,6 +21,10 @@ enum { OS_IDOK = 1, OS_IDCANCEL = 2, OS_IDYES = 6, OS_IDNO = 7 };
 // Without a display the text goes to stderr and the answer is OS_IDOK (OS_IDCANCEL for questions).
 int os_message_box(const char* title, const char* text, unsigned flags);
 
+// Ends every message box on screen as if it had been dismissed with Escape. A quit request from a
+// signal does this, so the program can end while a box waits for an answer nobody will give.
+void os_message_boxes_dismiss();
+
 // Replaces every message box by HOOK (null restores the real one) and returns the hook it replaced.
 // Tests record boxes this way, and command-line tools print errors instead of opening windows.
 using os_message_box_hook = int (*)(const char* title, const char* text, unsigned flags);

@@ -9,6 +9,7 @@
 
 #include "platform/os_app.h"
 #include "platform/os_message.h"
+#include "platform/os_msgbox.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void drain_and_quit()
     char buffer[64];
     while (read(pipe_fds[0], buffer, sizeof buffer) > 0) {
     }
+    os_message_boxes_dismiss();
     os_post_quit_message(0);
 }
 

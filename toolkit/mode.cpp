@@ -9,7 +9,7 @@ struct OldMode {
     uint8_t max_colour;
 };
 
-// The standard screen modes 0-49; modes 50-127 are 1 x 1 at 1 bpp, except 82 (4 bpp).
+// The standard screen modes 0-49 (82, the one other standard mode, is 1 x 1 at 4 bpp).
 constexpr OldMode old_modes[50] = {
     {2, 4, 0, 1},  {4, 4, 1, 3},  {8, 4, 2, 15}, {2, 4, 0, 1},  {4, 4, 0, 1},  //  0-4
     {8, 4, 1, 3},  {4, 4, 0, 1},  {4, 4, 2, 15}, {2, 4, 1, 3},  {4, 4, 2, 15}, //  5-9
@@ -33,7 +33,29 @@ int32_t log2_of(int32_t bpp)
     return log;
 }
 
+void fill_old(const OldMode& entry, tk_mode_info* out_info)
+{
+    *out_info = tk_mode_info{};
+    out_info->os_per_pixel_x = entry.os_x;
+    out_info->os_per_pixel_y = entry.os_y;
+    out_info->dpi_x = 180 / entry.os_x;
+    out_info->dpi_y = 180 / entry.os_y;
+    out_info->log2_bpp = entry.log2_bpp;
+    out_info->bpp = 1 << entry.log2_bpp;
+    out_info->max_colour = entry.max_colour;
+}
+
 }  // namespace
+
+bool tk_mode_builtin(int32_t number, tk_mode_info* out_info)
+{
+    if (number < 0 || number > 255) return false;
+    const int32_t base = number % 128;
+    if (base < 50) fill_old(old_modes[base], out_info);
+    else if (base == 82) fill_old(OldMode{1, 1, 2, 15}, out_info);
+    else return false;
+    return true;
+}
 
 bool tk_mode_read(uint32_t mode, tk_mode_info* out_info)
 {
@@ -58,15 +80,8 @@ bool tk_mode_read(uint32_t mode, tk_mode_info* out_info)
         out_info->cmyk = type == 7;
         return true;
     }
-    const uint32_t number = (mode & ~TK_MODE_ALPHA) % 128;
-    OldMode entry = number < 50 ? old_modes[number] : OldMode{1, 1, 0, 1};
-    if (number == 82) entry = OldMode{1, 1, 2, 15};
-    out_info->os_per_pixel_x = entry.os_x;
-    out_info->os_per_pixel_y = entry.os_y;
-    out_info->dpi_x = 180 / entry.os_x;
-    out_info->dpi_y = 180 / entry.os_y;
-    out_info->log2_bpp = entry.log2_bpp;
-    out_info->bpp = 1 << entry.log2_bpp;
-    out_info->max_colour = entry.max_colour;
+    const int32_t number = static_cast<int32_t>((mode & ~TK_MODE_ALPHA) % 128);
+    if (!tk_mode_builtin(number, out_info)) fill_old(OldMode{1, 1, 0, 1}, out_info);
+    out_info->alpha_mask = (mode & TK_MODE_ALPHA) != 0;
     return true;
 }

@@ -19,5 +19,10 @@ struct tk_mode_info {
 constexpr uint32_t TK_MODE_ALPHA = 0x80000000u;
 constexpr uint32_t TK_MODE_TYPE_SHIFT = 27;
 
-// Fills OUT for MODE. False for new-format types that have no depth (9 to 15).
+// Fills OUT for MODE. False for new-format types that have no depth (9 to 15). Old mode numbers
+// the built-in table does not describe plot as 1 x 1 at 1 bpp.
 bool tk_mode_read(uint32_t mode, tk_mode_info* out_info);
+
+// Fills OUT for an old screen mode NUMBER from the built-in table: the standard modes 0-49 and 82,
+// with 128-255 standing for the same modes as their value modulo 128. False for any other number.
+bool tk_mode_builtin(int32_t number, tk_mode_info* out_info);

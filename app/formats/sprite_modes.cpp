@@ -6,26 +6,9 @@
 
 #include "toolkit/files.h"
 #include "toolkit/heap.h"
+#include "toolkit/mode.h"
 
 namespace {
-
-// The standard modes 0-49: OS units per pixel across and down, bits per pixel, highest colour.
-struct BuiltInMode {
-    uint8_t x_units, y_units, bits_per_pixel, highest_colour;
-};
-constexpr BuiltInMode standard_modes[50] = {
-    {2, 4, 1, 1},  {4, 4, 2, 3},  {8, 4, 4, 15}, {2, 4, 1, 1},  {4, 4, 1, 1},  {8, 4, 2, 3},  {4, 4, 1, 1},
-    {4, 4, 4, 15}, {2, 4, 2, 3},  {4, 4, 4, 15}, {8, 4, 8, 63}, {2, 4, 2, 3},  {2, 4, 4, 15}, {4, 4, 8, 63},
-    {2, 4, 4, 15}, {2, 4, 8, 63}, {2, 4, 4, 15}, {2, 4, 4, 15}, {2, 2, 1, 1},  {2, 2, 2, 3},  {2, 2, 4, 15},
-    {2, 2, 8, 63}, {1, 2, 4, 15}, {2, 2, 1, 1},  {2, 4, 8, 63}, {2, 2, 1, 1},  {2, 2, 2, 3},  {2, 2, 4, 15},
-    {2, 2, 8, 63}, {2, 2, 1, 1},  {2, 2, 2, 3},  {2, 2, 4, 15}, {2, 2, 8, 63}, {2, 4, 1, 1},  {2, 4, 2, 3},
-    {2, 4, 4, 15}, {2, 4, 8, 63}, {2, 4, 1, 1},  {2, 4, 2, 3},  {2, 4, 4, 15}, {2, 4, 8, 63}, {2, 4, 1, 1},
-    {2, 4, 2, 3},  {2, 4, 4, 15}, {2, 4, 1, 1},  {2, 4, 2, 3},  {2, 4, 4, 15}, {4, 2, 8, 63}, {4, 2, 4, 15},
-    {4, 2, 8, 63},
-};
-// The one mode beyond 49 that the built-in table describes.
-constexpr int32_t extra_mode = 82;
-constexpr BuiltInMode extra_mode_entry = {1, 1, 4, 15};
 
 // The list read from modes.txt (a heap block of `mode_count` records).
 SpriteMode* mode_list = nullptr;
@@ -115,12 +98,8 @@ bool sprite_mode_find(int32_t mode, SpriteMode* out_mode)
             return true;
         }
     }
-    if (mode < 0 || mode > 255) return false;
-    int32_t base = mode % 128;
-    const BuiltInMode* entry = nullptr;
-    if (base < 50) entry = &standard_modes[base];
-    else if (base == extra_mode) entry = &extra_mode_entry;
-    if (!entry) return false;
-    *out_mode = {mode, entry->x_units, entry->y_units, entry->bits_per_pixel, entry->highest_colour};
+    tk_mode_info info;
+    if (!tk_mode_builtin(mode, &info)) return false;
+    *out_mode = {mode, info.os_per_pixel_x, info.os_per_pixel_y, info.bpp, static_cast<uint32_t>(info.max_colour)};
     return true;
 }

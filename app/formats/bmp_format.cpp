@@ -10,6 +10,7 @@
 #include "app/formats/frames.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
+#include "app/views/options.h"
 #include "toolkit/handlers.h"
 
 namespace {
@@ -24,8 +25,7 @@ int32_t dib_association_mask = 0;
 int32_t bmp_associations(int32_t what) { return what == 1 ? bmp_association_mask : 0; }
 int32_t dib_associations(int32_t what) { return what == 1 ? dib_association_mask : 0; }
 
-// The options dialog arrives with the views; until then there is nothing to open.
-tk_err bmp_options(os_hwnd) { return nullptr; }
+tk_err bmp_options(os_hwnd parent) { return options_bmp_open(parent, &bmp_association_mask); }
 
 tk_err bmp_load(const char* path, int32_t type, View*, int32_t)
 {

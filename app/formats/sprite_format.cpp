@@ -8,6 +8,7 @@
 #include "app/formats/frames.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
+#include "app/views/options.h"
 #include "app/formats/sprite.h"
 #include "app/formats/sprite_format.h"
 #include "app/formats/sprite_modes.h"
@@ -22,8 +23,7 @@ int32_t association_mask = 0;
 
 int32_t sprite_associations(int32_t what) { return what == 1 ? association_mask : 0; }
 
-// The options dialog arrives with the views; until then there is nothing to open.
-tk_err sprite_options(os_hwnd) { return nullptr; }
+tk_err sprite_options(os_hwnd parent) { return options_sprite_open(parent, &association_mask); }
 
 tk_err sprite_load(const char* path, int32_t, View*, int32_t)
 {

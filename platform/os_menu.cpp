@@ -15,6 +15,7 @@
 #include "platform/os_app.h"
 #include "platform/os_error.h"
 #include "platform/os_internal.h"
+#include "platform/os_menu_style_qt.h"
 #include "platform/os_scrollbar_qt.h"
 #include "platform/os_window_qt.h"
 
@@ -126,6 +127,7 @@ os_hmenu make_menu()
     auto* record = new os_menu_record{new QMenu()};
     record->menu->setProperty(record_property, QVariant::fromValue(reinterpret_cast<quintptr>(record)));
     record->menu->setSeparatorsCollapsible(false);
+    record->menu->setStyle(os_menu_style());
     QObject::connect(record->menu, &QMenu::aboutToShow, record->menu, [record]() {
         if (record_of(record)) on_show(record);
     });
@@ -397,4 +399,13 @@ bool os_menu_is_open(os_hmenu menu)
 {
     os_menu_record* record = record_of(menu);
     return record && record->menu->isVisible();
+}
+
+bool os_menu_screen_rect(os_hmenu menu, os_rect* out_rect)
+{
+    os_menu_record* record = record_of(menu);
+    if (!record || !record->menu->isVisible()) return fail(EBADF);
+    const QRect shown = record->menu->frameGeometry();
+    *out_rect = os_rect{shown.left(), shown.top(), shown.left() + shown.width(), shown.top() + shown.height()};
+    return true;
 }

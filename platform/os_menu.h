@@ -74,3 +74,5 @@ bool os_menu_choose(os_hmenu menu, uint32_t id);
 void os_menu_close_all();
 // Whether MENU is on the screen.
 bool os_menu_is_open(os_hmenu menu);
+// The screen rectangle of MENU while it is open; false (EBADF) when it is not.
+bool os_menu_screen_rect(os_hmenu menu, os_rect* out_rect);

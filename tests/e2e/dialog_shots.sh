@@ -1,7 +1,8 @@
 #!/bin/bash
 # Pictures of the confirmation dialog of each kind and of other windows on a real X screen (Xvfb),
 # taken with ImageMagick's import into BUILD/dialog-shots/; each must be a window-sized picture
-# that is not blank.
+# that is not blank. In the File menu, the widest shortcut ("Ctrl+Shift+I") must keep a margin
+# before the menu's right edge.
 set -u
 BUILD=$1
 . "$(dirname "$0")/xvfb_common.bash"
@@ -36,4 +37,20 @@ for name in Confirm0 Confirm1 Confirm2 Info ImInfo SPRITE BMP Resize Format TIFF
         status=1
     fi
 done
+menu="$OUT/main-file-menu.png"
+if [ -s "$menu" ]; then
+    # The items above Page Size (whose arrow stands in the margin), inside the frame: the right
+    # edge of their dark text, against the width.
+    read -r width box < <(convert "$menu" -crop 100%x55%+0+0 +repage -shave 3x3 -colorspace gray \
+        -threshold 60% -format '%w %@' info:)
+    right=$(echo "$box" | awk -F'[x+]' '{ print $1 + $3 }')
+    echo "File menu: text ends at $right of $width"
+    if [ $((width - right)) -lt 16 ]; then
+        echo "the shortcuts run up to the menu's edge: $menu"
+        status=1
+    fi
+else
+    echo "missing: $menu"
+    status=1
+fi
 exit $status

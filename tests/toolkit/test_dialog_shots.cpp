@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "platform/os_menu.h"
 #include "tests/toolkit/dialog_fixture.h"
 #include "toolkit/callafter.h"
 #include "toolkit/confirm.h"
@@ -34,11 +35,9 @@ void settle(int32_t cs)
     while (!done) tk_poll();
 }
 
-// Saves the screen area of WINDOW's frame as NAME.png.
-void snap(os_hwnd window, const std::string& name)
+// Saves the screen area OUTER as NAME.png.
+void snap(const os_rect& outer, const std::string& name)
 {
-    os_rect outer;
-    ASSERT_TRUE(os_get_window_rect(window, &outer));
     std::string crop = std::to_string(outer.right - outer.left) + "x" + std::to_string(outer.bottom - outer.top) +
                        "+" + std::to_string(outer.left) + "+" + std::to_string(outer.top);
     std::string path = shots_dir() + "/" + name + ".png";
@@ -48,6 +47,14 @@ void snap(os_hwnd window, const std::string& name)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+}
+
+// Saves the screen area of WINDOW's frame as NAME.png.
+void snap(os_hwnd window, const std::string& name)
+{
+    os_rect outer;
+    ASSERT_TRUE(os_get_window_rect(window, &outer));
+    snap(outer, name);
 }
 
 class DialogShotsUnderX : public qx_test::DialogTest {
@@ -108,6 +115,19 @@ TEST_F(DialogShotsUnderX, OtherWindowsOfTheProgram)
              const char* lines[] = {"RISC OS sprite file", "Sprite \"castle\"", "640 x 480 pixels, 8 bpp",
                                     "Palette of 256 colours", "Mode 28: 90 x 90 dpi", "Mask: none"};
              for (int i = 0; i < 6; ++i) tk_set_gadget_text(window, 100 + i, lines[i]);
+             // As the program does: the window ends just below the last line used, with the
+             // margin it has above the first.
+             os_rect first, last, frame, client;
+             os_get_window_rect(os_get_dlg_item(window, 100), &first);
+             os_get_window_rect(os_get_dlg_item(window, 105), &last);
+             os_get_window_rect(window, &frame);
+             os_get_client_rect(window, &client);
+             os_point origin{0, 0};
+             os_client_to_screen(window, &origin);
+             const int32_t height = last.bottom - origin.y + (first.top - origin.y);
+             os_set_window_pos(window, nullptr, 0, 0, frame.right - frame.left,
+                               height + (frame.bottom - frame.top) - (client.bottom - client.top),
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
         {"SPRITE",
          [](os_hwnd window) {
@@ -177,15 +197,16 @@ TEST_F(DialogShotsUnderX, TheViewWindowWithItsMenuBar)
     tk_open_centred(window, 0);
     settle(60);
     snap(window, "main");
-    // The File menu opened from its bar.
+    // The File menu opened below its bar, and the menu on its own.
     os_rect outer;
     os_get_window_rect(window, &outer);
     os_set_cursor_pos(outer.left + 4, outer.top + 30);
     os_menu_open(window, tk_menu_find(4)->menu);
     settle(60);
-    os_rect menu_area{outer.left, outer.top, outer.left + 420, outer.top + 420};
-    (void)menu_area;
     snap(window, "main-file-window");
+    os_rect menu;
+    ASSERT_TRUE(os_menu_screen_rect(tk_menu_find(4)->menu, &menu));
+    snap(menu, "main-file-menu");
     os_menu_close_all();
     tk_menu_bar_remove(window);
     tk_delete_window_var(&window);

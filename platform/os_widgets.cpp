@@ -27,6 +27,16 @@ public:
     {
         setProperty("os_window", QVariant::fromValue(reinterpret_cast<quintptr>(window)));
         if (top_level && (window->ex_style & WS_EX_TOOLWINDOW)) setWindowFlag(Qt::Tool, true);
+        if (top_level && (window->style & WS_CAPTION) == WS_CAPTION) {
+            // The title bar shows only the boxes the style asks for.
+            Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                                      Qt::WindowSystemMenuHint);
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (window->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (window->style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+            if (window->style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+            setWindowFlags(flags);
+        }
         if (window->ex_style & WS_EX_TOPMOST) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
 

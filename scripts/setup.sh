@@ -10,7 +10,7 @@ libxcb1-dev libx11-dev libx11-xcb-dev libxcb-keysyms1-dev
 libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev liblcms2-dev
 libsane-dev sane-utils
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-xvfb x11-utils xdotool xclip imagemagick netpbm libtiff-tools
+xvfb x11-utils xdotool xclip imagemagick netpbm libtiff-tools openbox
 python3 python3-pil hyperfine fonts-dejavu-core
 desktop-file-utils shared-mime-info
 "

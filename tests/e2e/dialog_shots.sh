@@ -11,7 +11,17 @@ command -v import >/dev/null 2>&1 || { echo "ImageMagick is not installed: skipp
 [ -x "$BUILD/tests/qx_test_toolkit" ] || { echo "qx_test_toolkit not built"; exit 1; }
 start_xvfb
 WORK=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$WORK"' EXIT
+WM_PID=
+trap '[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; stop_xvfb; rm -rf "$WORK"' EXIT
+# A window manager, when there is one, so the pictures show the title bars too.
+if command -v openbox >/dev/null 2>&1; then
+    HOME="$WORK" openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    for i in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+fi
 OUT="$BUILD/dialog-shots"
 rm -rf "$OUT" && mkdir -p "$OUT"
 export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"

@@ -198,9 +198,9 @@ TEST_F(DialogShotsUnderX, TheViewWindowWithItsMenuBar)
     settle(60);
     snap(window, "main");
     // The File menu opened below its bar, and the menu on its own.
-    os_rect outer;
-    os_get_window_rect(window, &outer);
-    os_set_cursor_pos(outer.left + 4, outer.top + 30);
+    os_point below_bar{0, 0};
+    os_client_to_screen(window, &below_bar);
+    os_set_cursor_pos(below_bar.x, below_bar.y);
     os_menu_open(window, tk_menu_find(4)->menu);
     settle(60);
     snap(window, "main-file-window");

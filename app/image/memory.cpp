@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/image/image.h"
+#include "app/image/mempool.h"
 #include "app/image/scrap.h"
 #include "toolkit/heap.h"
 #include "toolkit/system.h"
@@ -46,22 +47,57 @@ void list_push_newest(MemBlock* block)
     newest = block;
 }
 
+tk_err swap_out(bool may_keep_bytes);
+
+// Released block memory stays in the pool (for the next block of its size) as long as what the
+// blocks in memory and the pool hold together stays within the limit.
+void release_bytes(MemBlock* block, bool may_keep)
+{
+    in_memory -= block->size;
+    if (may_keep && in_memory + mem_pool_bytes() + block->size <= limit)
+        mem_pool_give(block->data, block->size);
+    else
+        tk_heap_free(&block->data);
+    block->data = nullptr;
+}
+
+// Gives memory back to the heap when it has run out: the pool first, then the least recently
+// used block's bytes.
+tk_err free_for_heap()
+{
+    if (mem_pool_bytes() > 0) {
+        mem_pool_drop();
+        return nullptr;
+    }
+    return swap_out(false);
+}
+
 tk_err make_room(int64_t size)
 {
     for (;;) {
-        bool under_limit = in_memory + size <= limit;
+        // A pooled area of this size becomes the block's, so it adds nothing to what is held.
+        int64_t growth = mem_pool_has(size) ? 0 : size;
+        bool under_limit = in_memory + mem_pool_bytes() + growth <= limit;
         bool heap_has_room = size <= tk_heap_free_space() - overhead;
         if (under_limit && heap_has_room) return nullptr;
+        // Pooled memory goes before any block has to be written out.
+        if (mem_pool_trim_one(size) > 0) continue;
         TK_TRY(mem_swap_out_one());
     }
 }
 
-// Allocates SIZE bytes into *OUT_DATA, zeroed when CLEAR, swapping out while the heap says it is
-// full.
+// SIZE bytes into *OUT_DATA, zeroed when CLEAR: a pooled area of that size when there is one,
+// else fresh from the heap, giving memory back while the heap says it is full.
 tk_err allocate_bytes(int64_t size, bool clear, void** out_data)
 {
+    void* data = nullptr;
+    if (mem_pool_take(size, &data)) {
+        if (clear) std::memset(data, 0, static_cast<size_t>(size));
+        *out_data = data;
+        in_memory += size;
+        return nullptr;
+    }
     for (;;) {
-        void* data = nullptr;
         tk_err err = clear ? tk_heap_alloc(&data, size) : tk_heap_alloc_raw(&data, size);
         if (!err) {
             *out_data = data;
@@ -69,7 +105,7 @@ tk_err allocate_bytes(int64_t size, bool clear, void** out_data)
             return nullptr;
         }
         if (err->number != TK_ERR_NO_MEMORY) return err;
-        TK_TRY(mem_swap_out_one());
+        TK_TRY(free_for_heap());
     }
 }
 
@@ -113,8 +149,7 @@ tk_err swap_places(MemBlock* block, tk_err failure)
         return nullptr;
     }
     drop_clean_copy(victim);
-    in_memory -= victim->size;
-    tk_heap_free(&victim->data);
+    release_bytes(victim, false);
     victim->flags |= MEM_SWAPPED_OUT;
     victim->piece = piece;
     list_unlink(victim);
@@ -141,8 +176,33 @@ tk_err new_block(MemBlock** handle, int64_t size, bool clear)
     return nullptr;
 }
 
+// Writes the least recently used unpinned block to the scrap file and lets go of its bytes (into
+// the pool when MAY_KEEP_BYTES).
+tk_err swap_out(bool may_keep_bytes)
+{
+    if (swapping) return tk_make_error(MEM_ERR_NO_BLOCKS);
+    MemBlock* victim = oldest;
+    while (victim && victim->pins.load(std::memory_order_acquire) > 0) victim = victim->newer;
+    if (!victim || victim->size == 0 || !victim->data) return tk_make_error(MEM_ERR_NO_BLOCKS);
+
+    swapping = true;
+    // A clean copy in the scrap file needs no write.
+    ScrapPiece* piece = victim->piece;
+    tk_err err = piece ? nullptr : scrap_write(victim->data, victim->size, &piece);
+    if (!err) {
+        release_bytes(victim, may_keep_bytes);
+        victim->flags |= MEM_SWAPPED_OUT;
+        victim->piece = piece;
+        list_unlink(victim);
+        // The swap-out itself is done; a spare that cannot be made now is made when next needed.
+        scrap_ensure_spare();
+    }
+    swapping = false;
+    return err;
+}
+
 // The heap's out-of-memory hook.
-tk_err swap_out_hook(int) { return mem_swap_out_one(); }
+tk_err swap_out_hook(int) { return free_for_heap(); }
 
 }  // namespace
 
@@ -150,6 +210,7 @@ tk_err mem_init()
 {
     newest = oldest = nullptr;
     in_memory = 0;
+    mem_pool_drop();
     tk_heap_set_oom_hook(swap_out_hook);
     return scrap_init();
 }
@@ -219,41 +280,22 @@ tk_err mem_release(MemBlock** handle)
     tk_err err = nullptr;
     if (!(block->flags & MEM_SWAPPED_OUT)) {
         list_unlink(block);
-        in_memory -= block->size;
-        tk_heap_free(&block->data);
+        release_bytes(block, true);
     }
     if (block->piece) err = scrap_free(block->piece);
     tk_heap_free(&block);
+    // With no block left in memory nothing is being worked on: the pooled memory goes back.
+    if (!newest) mem_pool_drop();
     return err;
 }
 
-tk_err mem_swap_out_one()
-{
-    if (swapping) return tk_make_error(MEM_ERR_NO_BLOCKS);
-    MemBlock* victim = oldest;
-    while (victim && victim->pins.load(std::memory_order_acquire) > 0) victim = victim->newer;
-    if (!victim || victim->size == 0 || !victim->data) return tk_make_error(MEM_ERR_NO_BLOCKS);
-
-    swapping = true;
-    // A clean copy in the scrap file needs no write.
-    ScrapPiece* piece = victim->piece;
-    tk_err err = piece ? nullptr : scrap_write(victim->data, victim->size, &piece);
-    if (!err) {
-        in_memory -= victim->size;
-        tk_heap_free(&victim->data);
-        victim->flags |= MEM_SWAPPED_OUT;
-        victim->piece = piece;
-        list_unlink(victim);
-        // The swap-out itself is done; a spare that cannot be made now is made when next needed.
-        scrap_ensure_spare();
-    }
-    swapping = false;
-    return err;
-}
+tk_err mem_swap_out_one() { return swap_out(true); }
 
 tk_err mem_set_limit(int64_t bytes)
 {
-    while (in_memory > bytes) TK_TRY(mem_swap_out_one());
+    while (in_memory > bytes) TK_TRY(swap_out(false));
+    while (in_memory + mem_pool_bytes() > bytes && mem_pool_trim_one(-1) > 0) {
+    }
     limit = bytes;
     return nullptr;
 }
@@ -301,4 +343,8 @@ int64_t mem_machine_memory()
 
 tk_err mem_limit_from_choices() { return mem_limit_from_choices_with(mem_machine_memory()); }
 
-void mem_quit() { scrap_close(); }
+void mem_quit()
+{
+    mem_pool_drop();
+    scrap_close();
+}

@@ -1,10 +1,14 @@
 // The memory manager: reference-counted pixel blocks counted against a limit, the least recently
 // used of which are swapped out to the scrap file when room is needed.
 //
-// Blocks in memory form the use list, most recently used at the head. The manager has no lock of
-// its own: the only code that calls it from two threads (the two-thread row passes of long
-// processes) serialises every call with the pass's lock, and pins the blocks whose rows a thread
-// still uses so that the other thread's requests never swap them out.
+// Blocks in memory form the use list, most recently used at the head. The bytes of blocks that
+// leave memory are kept in a pool for the next block of the same size (app/image/mempool.h) as
+// long as the blocks in memory and the pool together stay within the limit; the pool goes back to
+// the heap when the heap runs short and when no block is left in memory.
+//
+// The manager has no lock of its own: the only code that calls it from two threads (the two-thread
+// row passes of long processes) serialises every call with the pass's lock, and pins the blocks
+// whose rows a thread still uses so that the other thread's requests never swap them out.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -49,16 +53,17 @@ tk_err mem_make_private(MemBlock** handle, int64_t size);
 // cleared in every case; null is accepted. Fails only when the scrap file cannot be shortened,
 // which loses nothing.
 tk_err mem_release(MemBlock** handle);
-// Writes the least recently used unpinned block to the scrap file and frees its bytes. Error 768
+// Writes the least recently used unpinned block to the scrap file and lets go of its bytes (into
+// the pool while it is within the limit). Error 768
 // when nothing can be swapped out; the operating-system error when the scrap file cannot be
 // created or written (the block then stays in memory).
 tk_err mem_swap_out_one();
-// Swaps out blocks until no more than BYTES are in memory, then makes BYTES the limit. On error
-// the old limit stays.
+// Swaps out blocks until no more than BYTES are in memory and trims the pool to fit beside them,
+// then makes BYTES the limit. On error the old limit stays.
 tk_err mem_set_limit(int64_t bytes);
 // The limit in force.
 int64_t mem_limit();
-// Bytes of blocks in memory.
+// Bytes of blocks in memory (the pool not included).
 int64_t mem_in_use();
 // The scrap file's length (0 when it is not open) and the fixed free figure of 100 MiB.
 void mem_scrap_stats(int64_t* out_used, int64_t* out_free);

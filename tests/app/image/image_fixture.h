@@ -7,6 +7,7 @@
 
 #include "app/image/image.h"
 #include "app/image/memory.h"
+#include "app/image/mempool.h"
 #include "app/image/scrap.h"
 #include "app/image/tempfile.h"
 #include "tests/support/qx_test.h"
@@ -38,6 +39,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(mem_in_use(), 0) << "a block was not released";
+        EXPECT_EQ(mem_pool_bytes(), 0) << "pooled memory outlived the last block";
         EXPECT_EQ(scrap_live_pieces(), 0) << "a scrap piece was not freed";
         mem_quit();
         temp_files_shutdown();

@@ -367,6 +367,98 @@ TEST_F(ImageTest, ScrapOnAReadOnlyFileSystem)
     swap_onto_refusing_directory(scrap_base, {"QX_READONLY_SCRAP_DIR", "(CreateDirectory) (30)"});
 }
 
+// Released band memory is kept for the next band of its size, within the limit, and a band made
+// from it still reads as zeros wherever nothing was written.
+TEST_F(ImageTest, ReleasedBandsAreReusedAndReadAsZero)
+{
+    MemBlock* keeper = nullptr;  // something stays in memory, so the pool is kept
+    ASSERT_EQ(mem_alloc(&keeper, 100), nullptr);
+    Image* first = make_banded_image(6, 0xFF);
+    ASSERT_NE(first, nullptr);
+    const int64_t band_size = first->bands[0].size;
+    void* first_bytes = first->bands[5].block->data;
+    int64_t in_use = mem_in_use();
+    image_destroy(&first);
+    EXPECT_EQ(mem_in_use(), in_use - 6 * band_size);
+    EXPECT_EQ(mem_pool_bytes(), 6 * band_size);
+
+    // A new band of the same size takes the most recently released memory, cleared.
+    Image* second = nullptr;
+    ASSERT_EQ(image_create(chunk / 4, 6, 32, &second), nullptr);
+    const uint8_t* bytes = nullptr;
+    ASSERT_EQ(image_row_read(second, 0, &bytes), nullptr);
+    EXPECT_EQ(second->bands[0].block->data, first_bytes);
+    EXPECT_EQ(mem_pool_bytes(), 5 * band_size);
+    for (int32_t i = 0; i < chunk; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    uint8_t* row = nullptr;
+    ASSERT_EQ(image_row_write(second, 1, &row), nullptr);
+    row[7] = 0x42;
+    ASSERT_EQ(image_row_read(second, 1, &bytes), nullptr);
+    for (int32_t i = 0; i < chunk; ++i) ASSERT_EQ(bytes[i], i == 7 ? 0x42 : 0) << i;
+
+    // Copies for writing take pooled memory too (and are filled whole from their source).
+    Image* copy = nullptr;
+    ASSERT_EQ(image_copy(second, &copy), nullptr);
+    ASSERT_EQ(image_row_write(copy, 1, &row), nullptr);
+    EXPECT_EQ(mem_pool_bytes(), 3 * band_size);
+    EXPECT_EQ(row[7], 0x42);
+    EXPECT_EQ(row[8], 0);
+
+    image_destroy(&copy);
+    image_destroy(&second);
+    EXPECT_EQ(mem_pool_bytes(), 6 * band_size);
+    // Once nothing is in memory the pool goes back to the heap.
+    EXPECT_EQ(mem_release(&keeper), nullptr);
+    EXPECT_EQ(mem_pool_bytes(), 0);
+}
+
+// The pool never holds memory the limit does not allow: it is trimmed before any band is written
+// out to make room, it keeps nothing that would take the total over the limit, and a lower limit
+// trims it.
+TEST_F(ImageTest, PoolStaysWithinTheLimit)
+{
+    ASSERT_EQ(mem_set_limit(8 * chunk), nullptr);
+    MemBlock* keeper = nullptr;
+    ASSERT_EQ(mem_alloc(&keeper, 100), nullptr);
+    Image* first = make_banded_image(6, 1);
+    image_destroy(&first);
+    ASSERT_GT(mem_pool_bytes(), 0);
+    EXPECT_LE(mem_in_use() + mem_pool_bytes(), 8 * chunk);
+
+    // Bands of another size: the pool makes way, nothing goes to the scrap file.
+    Image* other = nullptr;
+    ASSERT_EQ(image_create(1000, 7 * 8, 32, &other), nullptr);  // 8 rows of 4000 bytes a band
+    ASSERT_NE(other->bands[0].size, int64_t{chunk} + 60);
+    for (int32_t row = 0; row < other->height; ++row) {
+        uint8_t* bytes = nullptr;
+        ASSERT_EQ(image_row_write(other, row, &bytes), nullptr) << row;
+        EXPECT_LE(mem_in_use() + mem_pool_bytes(), 8 * chunk) << row;
+    }
+    EXPECT_EQ(count_swapped_out(other), 0);
+    EXPECT_FALSE(scrap_file_open());
+
+    // Swapping out keeps the written-out band's memory for the band coming in.
+    Image* big = make_banded_image(10, 2);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GT(count_swapped_out(other) + count_swapped_out(big), 0);
+    EXPECT_LE(mem_in_use() + mem_pool_bytes(), 8 * chunk);
+    const uint8_t* back = nullptr;
+    ASSERT_EQ(image_row_read(other, 0, &back), nullptr);  // something stays in memory
+    image_destroy(&big);
+    EXPECT_LE(mem_in_use() + mem_pool_bytes(), 8 * chunk);
+    ASSERT_GT(mem_pool_bytes(), 4 * chunk);
+
+    ASSERT_EQ(mem_set_limit(4 * chunk), nullptr);
+    EXPECT_LE(mem_in_use() + mem_pool_bytes(), 4 * chunk);
+    for (int32_t row = 0; row < other->height; ++row) {
+        const uint8_t* bytes = nullptr;
+        ASSERT_EQ(image_row_read(other, row, &bytes), nullptr) << row;
+        EXPECT_LE(mem_in_use() + mem_pool_bytes(), 4 * chunk) << row;
+    }
+    image_destroy(&other);
+    EXPECT_EQ(mem_release(&keeper), nullptr);
+}
+
 // A read back that fails leaves the block swapped out with its piece, to be tried again.
 TEST_F(ImageTest, ReadBackFailureKeepsThePiece)
 {

@@ -11,42 +11,17 @@ command -v import >/dev/null 2>&1 || { echo "ImageMagick is not installed: skipp
 [ -x "$BUILD/tests/qx_test_toolkit" ] || { echo "qx_test_toolkit not built"; exit 1; }
 start_xvfb
 WORK=$(mktemp -d)
-WM_PID=
-trap '[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; stop_xvfb; rm -rf "$WORK"' EXIT
+trap '[ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null; stop_xvfb; rm -rf "$WORK"' EXIT
 # A window manager, when there is one, so the pictures show the title bars too.
-if command -v openbox >/dev/null 2>&1; then
-    HOME="$WORK" openbox >/dev/null 2>&1 &
-    WM_PID=$!
-    for i in $(seq 1 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-fi
+start_window_manager "$WORK"
 OUT="$BUILD/dialog-shots"
 rm -rf "$OUT" && mkdir -p "$OUT"
 export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_toolkit" --gtest_filter='DialogShotsUnderX.*' || exit 1
 
-status=0
-for name in Confirm0 Confirm1 Confirm2 Info ImInfo SPRITE BMP Resize Format TIFF main; do
-    file="$OUT/$name.png"
-    if [ ! -s "$file" ]; then
-        echo "missing: $file"
-        status=1
-        continue
-    fi
-    read -r width height deviation < <(convert "$file" -format '%w %h %[fx:standard_deviation]' info:)
-    echo "$name: ${width}x${height}, deviation $deviation"
-    if [ "$width" -lt 200 ] || [ "$height" -lt 80 ]; then
-        echo "too small: $file"
-        status=1
-    fi
-    if awk "BEGIN { exit !($deviation < 0.02) }"; then
-        echo "blank: $file"
-        status=1
-    fi
-done
+check_shots "$OUT" 200 Confirm0 Confirm1 Confirm2 Info ImInfo SPRITE BMP Resize Format TIFF main
+status=$?
 menu="$OUT/main-file-menu.png"
 if [ -s "$menu" ]; then
     # The items above Page Size (whose arrow stands in the margin), inside the frame: the right

@@ -3,7 +3,8 @@
 # shown in a window titled with its leaf name, at its size on the screen and in its colours; no
 # argument shows a new picture "Image0"; a missing file is reported in a message box titled
 # "Quorix" (its text is unit-tested; the screenshot shows it) before "Image0" appears; Shift+Page
-# Up and Down step through the sprites of a file; F3 saves the picture as a BMP that ImageMagick
+# Up and Down step through the sprites of a file, Next Frame greyed on the last; View > New View
+# gives two windows titled "<leaf> 2"; F3 saves the picture as a BMP that ImageMagick
 # reads back with the same pixels. QUORIX_SCREENSHOTS names a folder to keep the screenshots in.
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -123,7 +124,32 @@ crop() {
     convert "$WORK/frame.png" -crop "60x40+$X+$Y" +repage "$WORK/$1.png"
 }
 same() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" = "0" ]; }
+# Opens the View menu from the menu bar and prints how light its last two items (Next Frame,
+# Previous Frame) are: a greyed item's text is lighter.
+view_menu_rows() {
+    local menu height off
+    xdotool mousemove --window "$WID" 59 8 click 1
+    sleep 0.7
+    menu=$(for id in $(xdotool search --onlyvisible --class quorix); do
+        [ "$(xdotool getwindowname "$id")" = quorix ] && echo "$id"; done | tail -1)
+    [ -n "$menu" ] || { echo "none none"; return; }
+    import -window "$menu" "$WORK/menu.png"
+    height=$(identify -format %h "$WORK/menu.png")
+    for off in 33 11; do
+        convert "$WORK/menu.png" -crop "200x16+20+$((height - off - 8))" +repage -colorspace gray -format "%[fx:mean] " info:
+    done
+    echo
+}
+lighter() { awk "BEGIN { exit !($1 > $2 + 0.01) }"; }
 crop first
+read -r NEXT PREVIOUS < <(view_menu_rows)
+echo "View menu on the first sprite: Next $NEXT, Previous $PREVIOUS"
+lighter "$PREVIOUS" "$NEXT" || fail "on the first sprite Previous Frame is not greyed or Next Frame is"
+xdotool key Escape
+sleep 0.3
+# A click on the page gives the keyboard back to the view.
+xdotool mousemove --window "$WID" 400 300 click 1
+sleep 0.3
 xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
 xdotool key --window "$WID" shift+Prior; sleep 0.7; crop second
 xdotool key --window "$WID" shift+Prior; sleep 0.7; crop third
@@ -134,6 +160,20 @@ same second third && fail "Shift+Page Up did not move to the third sprite"
 same third still_third || fail "Shift+Page Up moved past the last sprite"
 same back second || fail "Shift+Page Down did not go back to the second sprite"
 echo "Shift+Page Up and Down step through the sprites"
+
+# On the last sprite Next Frame is greyed; View > New View opens a second view, and both are
+# titled with the leaf name and the number of views.
+xdotool key --window "$WID" shift+Prior; sleep 0.7
+read -r NEXT PREVIOUS < <(view_menu_rows)
+cp "$WORK/menu.png" "$SHOTS/view-menu-last-frame.png"
+echo "View menu on the last sprite: Next $NEXT, Previous $PREVIOUS"
+lighter "$NEXT" "$PREVIOUS" || fail "Next Frame is not greyed on the last sprite"
+xdotool mousemove --window "$WID" 98 29 click 1
+sleep 1
+TITLED=$(for id in $(xdotool search --onlyvisible --name 'three,ff9'); do xdotool getwindowname "$id"; done | grep -cx 'three,ff9 2')
+[ "$TITLED" = "2" ] || fail "New View did not give two windows titled 'three,ff9 2' ($TITLED)"
+echo "New View: two windows titled 'three,ff9 2'"
+import -window root "$SHOTS/view-new-view.png"
 finish
 
 # --- no argument, and a missing file ----------------------------------------------------------

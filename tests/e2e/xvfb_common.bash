@@ -38,3 +38,43 @@ stop_xvfb() {
 cpu_ticks() {
     awk '{print $14 + $15}' "/proc/$1/stat"
 }
+
+# Checks the pictures NAME.png in DIR (the names after DIR and MIN_WIDTH): each must be there, at
+# least MIN_WIDTH x 80 pixels, and not blank. Prints each picture's size; returns 1 on any fault.
+check_shots() {
+    local dir=$1 min_width=$2 status=0 name file width height deviation
+    shift 2
+    for name in "$@"; do
+        file="$dir/$name.png"
+        if [ ! -s "$file" ]; then
+            echo "missing: $file"
+            status=1
+            continue
+        fi
+        read -r width height deviation < <(convert "$file" -format '%w %h %[fx:standard_deviation]' info:)
+        echo "$name: ${width}x${height}, deviation $deviation"
+        if [ "$width" -lt "$min_width" ] || [ "$height" -lt 80 ]; then
+            echo "too small: $file"
+            status=1
+        fi
+        if awk "BEGIN { exit !($deviation < 0.02) }"; then
+            echo "blank: $file"
+            status=1
+        fi
+    done
+    return $status
+}
+
+# Starts a window manager on the display when there is one (openbox), so pictures show title bars;
+# sets WM_PID (empty without one), which the caller's trap stops. HOME is pointed at DIR.
+start_window_manager() {
+    WM_PID=
+    command -v openbox >/dev/null 2>&1 || return 0
+    HOME="$1" openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    local i
+    for i in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}

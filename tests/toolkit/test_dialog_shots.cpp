@@ -1,14 +1,8 @@
 // Pictures of dialogs on a real X screen, taken by ImageMagick's import: the confirmation dialog of
 // each kind and other windows of the program (run by tests/e2e/dialog_shots.sh, which looks at them
 // too; skipped elsewhere).
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-
 #include "platform/os_menu.h"
+#include "tests/support/x_shots.h"
 #include "tests/toolkit/dialog_fixture.h"
 #include "toolkit/callafter.h"
 #include "toolkit/confirm.h"
@@ -16,46 +10,11 @@
 #include "toolkit/menus.h"
 #include "toolkit/report.h"
 
-extern char** environ;
-
 namespace {
 
-std::string shots_dir()
-{
-    const char* dir = std::getenv("QX_E2E_SHOTS_DIR");
-    return dir && *dir ? dir : "";
-}
-
-// Lets the window system show everything for a moment.
-void settle(int32_t cs)
-{
-    static bool done;
-    done = false;
-    tk_call_after([](void*) -> tk_err { done = true; return nullptr; }, nullptr, cs);
-    while (!done) tk_poll();
-}
-
-// Saves the screen area OUTER as NAME.png.
-void snap(const os_rect& outer, const std::string& name)
-{
-    std::string crop = std::to_string(outer.right - outer.left) + "x" + std::to_string(outer.bottom - outer.top) +
-                       "+" + std::to_string(outer.left) + "+" + std::to_string(outer.top);
-    std::string path = shots_dir() + "/" + name + ".png";
-    const char* argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-}
-
-// Saves the screen area of WINDOW's frame as NAME.png.
-void snap(os_hwnd window, const std::string& name)
-{
-    os_rect outer;
-    ASSERT_TRUE(os_get_window_rect(window, &outer));
-    snap(outer, name);
-}
+using qx_test::settle;
+using qx_test::shots_dir;
+using qx_test::snap;
 
 class DialogShotsUnderX : public qx_test::DialogTest {
 protected:

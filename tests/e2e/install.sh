@@ -59,6 +59,7 @@ fi
 if command -v update-mime-database >/dev/null; then
     grep -qF ':image/x-riscos-sprite:*,ff9' "$XDG_DATA_HOME/mime/globs2" || fail "sprite type not known to the desktop"
     grep -qF ':image/png:*,b60' "$XDG_DATA_HOME/mime/globs2" || fail "PNG suffix not known to the desktop"
+    grep -qF ':image/x-riscos-draw:*.drw' "$XDG_DATA_HOME/mime/globs2" || fail "Draw's second extension not known"
 fi
 
 # A reinstall keeps what the user changed, updates what they did not, and drops what no longer ships.

@@ -25,6 +25,7 @@ const char* const mime_package = R"(<?xml version="1.0" encoding="UTF-8"?>
   <mime-type type="image/x-riscos-draw">
     <comment>RISC OS Draw file</comment>
     <glob pattern="*.aff"/>
+    <glob pattern="*.drw"/>
     <glob pattern="*,aff"/>
   </mime-type>
   <mime-type type="image/x-riscos-clear">
@@ -41,7 +42,7 @@ const char* const mime_package = R"(<?xml version="1.0" encoding="UTF-8"?>
     <glob pattern="*.mtv"/>
     <glob pattern="*,699"/>
   </mime-type>
-  <mime-type type="image/bmp"><glob pattern="*,69c"/></mime-type>
+  <mime-type type="image/bmp"><glob pattern="*,69c"/><glob pattern="*.dib"/></mime-type>
   <mime-type type="image/gif"><glob pattern="*,695"/></mime-type>
   <mime-type type="image/jpeg"><glob pattern="*,c85"/></mime-type>
   <mime-type type="image/png"><glob pattern="*,b60"/></mime-type>

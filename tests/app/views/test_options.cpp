@@ -1,7 +1,9 @@
 // The Sprite and BMP options dialogs with their Associate group, the About box and the "About this
 // image" window, driven through their gadgets as a user would.
+#include <cstring>
 #include <string>
 
+#include "app/core/appmsg.h"
 #include "app/formats/assoc.h"
 #include "app/formats/bmp.h"
 #include "app/formats/format.h"
@@ -14,6 +16,7 @@
 #include "tests/app/views/view_fixture.h"
 #include "toolkit/gadgets.h"
 #include "toolkit/keys.h"
+#include "toolkit/poll.h"
 #include "toolkit/reg_paths.h"
 
 namespace qx_test {
@@ -29,6 +32,9 @@ protected:
         ASSERT_EQ(tk_reg_write_path("HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\", install_dir_.c_str()), nullptr);
         sprite_settings = SPRITE_DEFAULTS;
         bmp_settings = BMP_DEFAULTS;
+        // Earlier tests in this process may have associated extensions; start with none.
+        for (int32_t type : {0xFF9, 0x69C}) forget_associations(format(type));
+        ASSERT_EQ(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0), nullptr);  // the formats re-read them
     }
     void TearDown() override
     {
@@ -83,6 +89,15 @@ protected:
         ASSERT_TRUE(os_menu_is_open(entry->menu));
         ASSERT_TRUE(os_menu_choose(entry->menu, static_cast<uint32_t>(OPTIONS_ASSOC_FIRST_COMMAND + n)));
         drain_queue();
+    }
+    static void forget_associations(const FileFormat* found)
+    {
+        if (!found) return;
+        for (const char* extension = found->extensions; *extension; extension += std::strlen(extension) + 1) {
+            char key[64];
+            std::snprintf(key, sizeof key, "HKEY_CLASSES_ROOT\\.%s\\", extension);
+            ASSERT_EQ(tk_reg_write_path(key, ""), nullptr) << key;
+        }
     }
     static std::string registry_value(const char* extension)
     {

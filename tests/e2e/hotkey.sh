@@ -12,4 +12,5 @@ WORK=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$WORK"' EXIT
 export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_HOTKEY=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-exec "$BUILD/tests/qx_test_toolkit" --gtest_filter='HotkeyUnderX.*'
+# Not exec: the shell stays to stop the X server when the test is over.
+"$BUILD/tests/qx_test_toolkit" --gtest_filter='HotkeyUnderX.*'

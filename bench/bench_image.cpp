@@ -47,13 +47,7 @@ BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->ComputeStatistics("min"
 // The same bytes copied as one block: the plain memcpy bandwidth of the machine.
 void BM_MemcpyWhole(benchmark::State& state)
 {
-    std::vector<uint8_t> source(photo_bytes, 1);
-    std::vector<uint8_t> target(photo_bytes);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), photo_bytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
+    qx_bench::copy_whole_photo(state);
     state.SetBytesProcessed(state.iterations() * photo_bytes);
 }
 BENCHMARK(BM_MemcpyWhole)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);

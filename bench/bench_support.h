@@ -2,6 +2,8 @@
 // memory manager set up once per program.
 #pragma once
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +22,18 @@ constexpr int32_t photo_width = 6000;
 constexpr int32_t photo_height = 4000;
 constexpr int64_t photo_stride = photo_width * 3;
 constexpr int64_t photo_bytes = photo_stride * photo_height;
+
+// Copies the whole photo as one block on every iteration: the plain memcpy cost of the picture.
+inline void copy_whole_photo(benchmark::State& state)
+{
+    std::vector<uint8_t> source(photo_bytes, 1);
+    std::vector<uint8_t> target(photo_bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), photo_bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
 
 // The scrap directory under $TMPDIR (or /tmp) and the memory manager with a limit of LIMIT bytes;
 // only the first call does anything.

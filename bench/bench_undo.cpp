@@ -84,13 +84,7 @@ tk_err invert_rows(void* context, FrameState*, FrameState* work)
 // A whole copy of the picture: what an undo step would cost if it copied the pixels.
 void BM_CopyWholePicture(benchmark::State& state)
 {
-    std::vector<uint8_t> source(photo_bytes, 1);
-    std::vector<uint8_t> target(photo_bytes);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), photo_bytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
+    qx_bench::copy_whole_photo(state);
 }
 BENCHMARK(BM_CopyWholePicture)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 

@@ -15,14 +15,8 @@ python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 files_py=$source/tests/e2e/qxconvert_bmp_files.py
 
-mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
-work=$(mktemp -d "${QUORIX_TEST_TMP:-/tmp}/qxconvert_bmp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QUORIX_REGISTRY=$work/registry
-export ASAN_OPTIONS=detect_leaks=0
-"$build/qxinstall" --quiet "$source/resources/data" || { echo "FAIL: install"; exit 1; }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$source/tests/e2e/qxconvert_common.bash"
+install_into_temp qxconvert_bmp
 
 # Sources ImageMagick writes without quantising: a true-colour picture and palette pictures.
 "$python" "$files_py" sources "$work"

@@ -11,14 +11,8 @@ fixtures=$source/../shared/fixtures/riscos
 [ -d "$fixtures" ] || { echo "fixtures not available: $fixtures"; exit 77; }
 magick=/usr/bin/convert
 
-mkdir -p "${QUORIX_TEST_TMP:-/tmp}"
-work=$(mktemp -d "${QUORIX_TEST_TMP:-/tmp}/qxconvert_sprite.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QUORIX_REGISTRY=$work/registry
-export ASAN_OPTIONS=detect_leaks=0
-"$build/qxinstall" --quiet "$source/resources/data" || { echo "FAIL: install"; exit 1; }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$source/tests/e2e/qxconvert_common.bash"
+install_into_temp qxconvert_sprite
 
 unknown_modes="wimp-newtools-mode67,ff9 paint-mode100-unknownmode,ff9 paint-mode192-unknownmode,ff9"
 for file in "$fixtures"/*,ff9; do

@@ -45,7 +45,7 @@ const char* const ui_names[] = {
 // Sprites of the deeper and odder depths, made byte by byte.
 std::vector<uint32_t> test_area()
 {
-    using qx_test::SpriteSpec;
+    using qx_test::SpriteShape;
     std::vector<uint8_t> ramp16;
     std::vector<uint8_t> ramp32;
     for (int x = 0; x < 8; ++x) {

@@ -8,8 +8,10 @@
 
 #include "platform/os_resource.h"
 #include "tests/toolkit/window_fixture.h"
+#include "toolkit/confirm.h"
 #include "toolkit/dialog.h"
 #include "toolkit/messages.h"
+#include "toolkit/report.h"
 #include "toolkit/sprites.h"
 #include "toolkit/templates.h"
 
@@ -72,6 +74,28 @@ protected:
     std::vector<tk_template_entry> table_;
     tk_template_link link_{};
     std::vector<os_hwnd> made_;
+};
+
+// Dialog tests that put up the real confirmation dialog: the Confirm template under its own number,
+// the program's names for its title, and no answering hook.
+class ConfirmDialogTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        static tk_template_entry confirm_table[] = {{TK_CONFIRM_TEMPLATE, 0, nullptr, "Confirm"},
+                                                    {0, 0, nullptr, nullptr}};
+        static tk_template_link link;
+        ASSERT_EQ(tk_register_templates(confirm_table, &link), nullptr);
+        tk_set_names("Quorix", "Quorix", "!quorix");
+        saved_hook_ = tk_set_confirm_hook(nullptr);
+    }
+    void TearDown() override
+    {
+        tk_set_confirm_hook(saved_hook_);
+        DialogTest::TearDown();
+    }
+    tk_confirm_hook saved_hook_ = nullptr;
 };
 
 }  // namespace qx_test

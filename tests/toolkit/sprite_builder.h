@@ -10,7 +10,7 @@
 
 namespace qx_test {
 
-struct SpriteSpec {
+struct SpriteShape {
     std::string name;
     uint32_t mode;
     int32_t width, height;   // pixels
@@ -24,46 +24,46 @@ struct SpriteSpec {
 inline void put_word(std::vector<uint8_t>* bytes, size_t at, uint32_t value) { std::memcpy(bytes->data() + at, &value, 4); }
 
 // The bytes of one sprite (its 44-byte header first).
-inline std::vector<uint8_t> sprite_bytes(const SpriteSpec& spec)
+inline std::vector<uint8_t> sprite_bytes(const SpriteShape& shape)
 {
-    const int32_t words = (spec.width * spec.bpp + 31) / 32;
-    const int32_t mask_words = (spec.width * spec.mask_bpp + 31) / 32;
-    const size_t palette_bytes = spec.palette.size() * 8;
-    const size_t image_bytes = static_cast<size_t>(words) * 4 * spec.height;
-    const size_t mask_bytes = spec.mask.empty() ? 0 : static_cast<size_t>(mask_words) * 4 * spec.height;
+    const int32_t words = (shape.width * shape.bpp + 31) / 32;
+    const int32_t mask_words = (shape.width * shape.mask_bpp + 31) / 32;
+    const size_t palette_bytes = shape.palette.size() * 8;
+    const size_t image_bytes = static_cast<size_t>(words) * 4 * shape.height;
+    const size_t mask_bytes = shape.mask.empty() ? 0 : static_cast<size_t>(mask_words) * 4 * shape.height;
     std::vector<uint8_t> bytes(44 + palette_bytes + image_bytes + mask_bytes, 0);
     put_word(&bytes, 0, static_cast<uint32_t>(bytes.size()));
-    std::memcpy(bytes.data() + 4, spec.name.c_str(), std::min<size_t>(spec.name.size(), 12));
+    std::memcpy(bytes.data() + 4, shape.name.c_str(), std::min<size_t>(shape.name.size(), 12));
     put_word(&bytes, 16, static_cast<uint32_t>(words - 1));
-    put_word(&bytes, 20, static_cast<uint32_t>(spec.height - 1));
+    put_word(&bytes, 20, static_cast<uint32_t>(shape.height - 1));
     put_word(&bytes, 24, 0);
-    put_word(&bytes, 28, static_cast<uint32_t>((spec.width * spec.bpp - 1) % 32));
+    put_word(&bytes, 28, static_cast<uint32_t>((shape.width * shape.bpp - 1) % 32));
     const size_t image = 44 + palette_bytes;
     put_word(&bytes, 32, static_cast<uint32_t>(image));
-    put_word(&bytes, 36, static_cast<uint32_t>(spec.mask.empty() ? image : image + image_bytes));
-    put_word(&bytes, 40, spec.mode);
-    for (size_t i = 0; i < spec.palette.size(); ++i) {
-        put_word(&bytes, 44 + i * 8, spec.palette[i]);
-        put_word(&bytes, 48 + i * 8, spec.palette[i]);
+    put_word(&bytes, 36, static_cast<uint32_t>(shape.mask.empty() ? image : image + image_bytes));
+    put_word(&bytes, 40, shape.mode);
+    for (size_t i = 0; i < shape.palette.size(); ++i) {
+        put_word(&bytes, 44 + i * 8, shape.palette[i]);
+        put_word(&bytes, 48 + i * 8, shape.palette[i]);
     }
-    for (size_t row = 0; row < spec.rows.size(); ++row)
-        std::memcpy(bytes.data() + image + row * words * 4, spec.rows[row].data(), spec.rows[row].size());
-    for (size_t row = 0; row < spec.mask.size(); ++row)
-        std::memcpy(bytes.data() + image + image_bytes + row * mask_words * 4, spec.mask[row].data(),
-                    spec.mask[row].size());
+    for (size_t row = 0; row < shape.rows.size(); ++row)
+        std::memcpy(bytes.data() + image + row * words * 4, shape.rows[row].data(), shape.rows[row].size());
+    for (size_t row = 0; row < shape.mask.size(); ++row)
+        std::memcpy(bytes.data() + image + image_bytes + row * mask_words * 4, shape.mask[row].data(),
+                    shape.mask[row].size());
     return bytes;
 }
 
 // A sprite area (size word included) holding the sprites, kept in words so it is aligned.
-inline std::vector<uint32_t> sprite_area(const std::vector<SpriteSpec>& specs)
+inline std::vector<uint32_t> sprite_area(const std::vector<SpriteShape>& shapes)
 {
     std::vector<uint8_t> bytes(16, 0);
-    for (const SpriteSpec& spec : specs) {
-        std::vector<uint8_t> sprite = sprite_bytes(spec);
+    for (const SpriteShape& shape : shapes) {
+        std::vector<uint8_t> sprite = sprite_bytes(shape);
         bytes.insert(bytes.end(), sprite.begin(), sprite.end());
     }
     put_word(&bytes, 0, static_cast<uint32_t>(bytes.size()));
-    put_word(&bytes, 4, static_cast<uint32_t>(specs.size()));
+    put_word(&bytes, 4, static_cast<uint32_t>(shapes.size()));
     put_word(&bytes, 8, 16);
     put_word(&bytes, 12, static_cast<uint32_t>(bytes.size()));
     std::vector<uint32_t> words((bytes.size() + 3) / 4, 0);

@@ -25,23 +25,12 @@ tk_err act(void*)
     return nullptr;
 }
 
-class ConfirmTest : public qx_test::DialogTest {
+class ConfirmTest : public qx_test::ConfirmDialogTest {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        static tk_template_entry confirm_table[] = {{TK_CONFIRM_TEMPLATE, 0, nullptr, "Confirm"},
-                                                    {0, 0, nullptr, nullptr}};
-        static tk_template_link link;
-        ASSERT_EQ(tk_register_templates(confirm_table, &link), nullptr);
-        tk_set_names("Quorix", "Quorix", "!quorix");
-        saved_ = tk_set_confirm_hook(nullptr);
-    }
     void TearDown() override
     {
-        tk_set_confirm_hook(saved_);
         while_open = nullptr;
-        DialogTest::TearDown();
+        ConfirmDialogTest::TearDown();
     }
     // Asks a question of KIND and does ACTION once the dialog is up; returns the answer.
     int32_t ask(int32_t kind, std::function<void(os_hwnd)> action, os_hwnd owner = nullptr)
@@ -57,7 +46,6 @@ protected:
     {
         os_simulate_key(dialog, virtual_key, character, 0);
     }
-    tk_confirm_hook saved_ = nullptr;
 };
 
 TEST_F(ConfirmTest, KeysAnswerEachKind)

@@ -16,26 +16,18 @@ using qx_test::settle;
 using qx_test::shots_dir;
 using qx_test::snap;
 
-class DialogShotsUnderX : public qx_test::DialogTest {
+class DialogShotsUnderX : public qx_test::ConfirmDialogTest {
 protected:
     void SetUp() override
     {
         if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/dialog_shots.sh)";
-        DialogTest::SetUp();
-        static tk_template_entry confirm_table[] = {{TK_CONFIRM_TEMPLATE, 0, nullptr, "Confirm"},
-                                                    {0, 0, nullptr, nullptr}};
-        static tk_template_link link;
-        ASSERT_EQ(tk_register_templates(confirm_table, &link), nullptr);
-        tk_set_names("Quorix", "Quorix", "!quorix");
-        saved_ = tk_set_confirm_hook(nullptr);
+        ConfirmDialogTest::SetUp();
     }
     void TearDown() override
     {
         if (shots_dir().empty()) return;
-        tk_set_confirm_hook(saved_);
-        DialogTest::TearDown();
+        ConfirmDialogTest::TearDown();
     }
-    tk_confirm_hook saved_ = nullptr;
 };
 
 TEST_F(DialogShotsUnderX, TheConfirmationDialogOfEachKind)

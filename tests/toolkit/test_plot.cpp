@@ -14,7 +14,7 @@
 
 namespace {
 
-using qx_test::SpriteSpec;
+using qx_test::SpriteShape;
 using PlotTest = qx_test::WindowTest;
 
 constexpr uint32_t background = 0x808080;
@@ -22,7 +22,7 @@ constexpr uint32_t background = 0x808080;
 constexpr uint32_t new_mode(uint32_t type) { return 0x001680B5u | (type << 27); }
 
 struct Case {
-    SpriteSpec spec;
+    SpriteShape shape;
     std::vector<std::vector<uint32_t>> expected;   // 0xRRGGBB per pixel, top row first; bg where hidden
 };
 
@@ -98,12 +98,12 @@ protected:
 TEST_F(SpritePlotTest, EveryDepthAndMaskPlotsItsOwnColoursAtOneToOneTwoToOneAndOneToThree)
 {
     for (const Case& each : cases()) {
-        std::vector<uint32_t> words = qx_test::sprite_area({each.spec});
+        std::vector<uint32_t> words = qx_test::sprite_area({each.shape});
         const tk_sprite_area* area = qx_test::area_of(words);
-        const int32_t width = each.spec.width;
-        const int32_t height = each.spec.height;
+        const int32_t width = each.shape.width;
+        const int32_t height = each.shape.height;
         auto source = [&](int32_t column, int32_t row) { return each.expected[row][column]; };
-        const std::string name = each.spec.name;
+        const std::string name = each.shape.name;
 
         // Own size: Y is the bottom row.
         draw([&](os_dc) { tk_sprite_plot(area, tk_sprite_named(name.c_str()), 10, 10 + height - 1); });
@@ -140,7 +140,7 @@ TEST_F(SpritePlotTest, EveryDepthAndMaskPlotsItsOwnColoursAtOneToOneTwoToOneAndO
 
 TEST_F(SpritePlotTest, AGivenPaletteReplacesTheSpritesColoursAndGreyingShadesThem)
 {
-    std::vector<uint32_t> words = qx_test::sprite_area({cases()[1].spec});
+    std::vector<uint32_t> words = qx_test::sprite_area({cases()[1].shape});
     const tk_sprite_area* area = qx_test::area_of(words);
     const uint32_t palette[4] = {0x00000000, 0x11223300, 0x44556600, 0x77889900};
     draw([&](os_dc) { tk_sprite_plot_scaled(area, tk_sprite_named("TWO"), 10, 11, nullptr, palette); });
@@ -148,8 +148,8 @@ TEST_F(SpritePlotTest, AGivenPaletteReplacesTheSpritesColoursAndGreyingShadesThe
     check_block("given palette", 10, 10, 4, 1, [&](int32_t column, int32_t) { return replaced[column]; });
 
     // Black shades to 127, white stays white, red (luminance 76) to 165.
-    SpriteSpec mono{"mono", 25, 3, 1, 1, {0xFFFFFF00, 0x00000000}, {{0x02}}, {}};
-    SpriteSpec red{"red", 28, 1, 1, 8, {0x0000FF00}, {{0x00}}, {}};
+    SpriteShape mono{"mono", 25, 3, 1, 1, {0xFFFFFF00, 0x00000000}, {{0x02}}, {}};
+    SpriteShape red{"red", 28, 1, 1, 8, {0x0000FF00}, {{0x00}}, {}};
     std::vector<uint32_t> grey_words = qx_test::sprite_area({mono, red});
     const tk_sprite_area* grey_area = qx_test::area_of(grey_words);
     draw([&](os_dc dc) {
@@ -162,7 +162,7 @@ TEST_F(SpritePlotTest, AGivenPaletteReplacesTheSpritesColoursAndGreyingShadesThe
 
 TEST_F(SpritePlotTest, OnlyWhatLiesInsideTheClipIsDrawn)
 {
-    std::vector<uint32_t> words = qx_test::sprite_area({cases()[0].spec});
+    std::vector<uint32_t> words = qx_test::sprite_area({cases()[0].shape});
     const tk_sprite_area* area = qx_test::area_of(words);
     const tk_scale_factors big{10, 10, 1, 1};
     draw([&](os_dc dc) {
@@ -187,8 +187,8 @@ TEST_F(SpritePlotTest, OnlyWhatLiesInsideTheClipIsDrawn)
 
 TEST(SpriteArea, SpritesAreFoundByNameIgnoringCaseWithinTheArea)
 {
-    SpriteSpec a{"left1", 28, 1, 1, 8, {}, {{0}}, {}};
-    SpriteSpec b{"VeryLongName", 28, 1, 1, 8, {}, {{0}}, {}};
+    SpriteShape a{"left1", 28, 1, 1, 8, {}, {{0}}, {}};
+    SpriteShape b{"VeryLongName", 28, 1, 1, 8, {}, {{0}}, {}};
     std::vector<uint32_t> words = qx_test::sprite_area({a, b});
     const tk_sprite_area* area = qx_test::area_of(words);
     const auto* first = tk_sprite_find(area, "LEFT1");

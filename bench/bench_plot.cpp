@@ -16,11 +16,11 @@
 #include "platform/os_dc.h"
 #include "platform/os_draw.h"
 #include "platform/os_window.h"
-#include "toolkit/gc.h"
-#include "toolkit/plot.h"
-#include "toolkit/screen.h"
-#include "toolkit/sprites.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/graphics/gc.h"
+#include "toolkit/graphics/plot.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/graphics/sprites.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

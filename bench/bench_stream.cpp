@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/stream.h"
+#include "toolkit/files/stream.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/core/undo.h"
 #include "app/image/image.h"
 #include "bench/bench_support.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

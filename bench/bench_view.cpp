@@ -22,11 +22,11 @@
 #include "bench/bench_support.h"
 #include "platform/os_app.h"
 #include "platform/os_message.h"
-#include "toolkit/handlers.h"
-#include "toolkit/messages.h"
-#include "toolkit/screen.h"
-#include "toolkit/winops.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/windows/winops.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

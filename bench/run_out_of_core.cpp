@@ -22,8 +22,8 @@
 #include "app/image/memory.h"
 #include "app/image/scrap.h"
 #include "app/image/tempfile.h"
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/messages.h"
 
 namespace {
 

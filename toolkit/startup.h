@@ -1,6 +1,6 @@
 // Bringing the toolkit up.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Starts the toolkit with the application's name (scrap directory and message-box title), the task
 // name and the name of the program's icon resource: screen information, the process id, the error

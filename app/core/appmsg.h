@@ -68,7 +68,7 @@ enum : int32_t {
     TPL_PROFILE = 307,
 };
 
-// Menu keys of the application's menu table (the menu registry of toolkit/menus.h).
+// Menu keys of the application's menu table (the menu registry of toolkit/menus/menus.h).
 enum : int32_t {
     MENU_RESOLUTION = 2,       // the resolution pop-up (submenu of 18)
     MENU_PAGE_SIZE = 3,        // File > Page Size

@@ -7,7 +7,7 @@
 #include "app/image/image.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
-#include "toolkit/poll.h"
+#include "toolkit/events/broadcast.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Capacity of the ScrapPath text.
 constexpr int32_t CHOICES_PATH_SIZE = 260;

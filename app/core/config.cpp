@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/stream.h"
+#include "toolkit/files/stream.h"
 
 namespace {
 

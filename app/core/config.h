@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Key types.
 enum : int32_t {

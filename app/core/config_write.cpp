@@ -5,12 +5,12 @@
 #include "app/core/config.h"
 #include "platform/os_error.h"
 #include "platform/os_file.h"
-#include "toolkit/clock.h"
-#include "toolkit/files.h"
-#include "toolkit/path_expand.h"
-#include "toolkit/paths.h"
-#include "toolkit/report.h"
-#include "toolkit/sys_file.h"
+#include "toolkit/base/report.h"
+#include "toolkit/files/clock.h"
+#include "toolkit/files/files.h"
+#include "toolkit/files/path_expand.h"
+#include "toolkit/files/paths.h"
+#include "toolkit/files/sys_file.h"
 
 namespace {
 

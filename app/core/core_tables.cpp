@@ -2,8 +2,8 @@
 #include "app/core/core_tables.h"
 
 #include "app/core/appmsg.h"
-#include "toolkit/menus.h"
-#include "toolkit/templates.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/menus/menus.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The application core's tables: its error table, its template table and its menu table.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Registers the application's error table (numbers 256 upwards).
 void app_register_errors();

@@ -2,8 +2,8 @@
 // discard the modified ones.
 #include "app/core/document.h"
 #include "app/core/startup_hooks.h"
-#include "toolkit/confirm.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/dialogs/confirm.h"
 
 int startup_document_count() { return doc_count(); }
 

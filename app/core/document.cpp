@@ -6,10 +6,10 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
-#include "toolkit/handlers.h"
-#include "toolkit/heap.h"
-#include "toolkit/poll.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/handlers.h"
 
 View* current_view = nullptr;
 Document* current_document = nullptr;

@@ -10,7 +10,7 @@
 
 #include "app/image/image.h"
 #include "platform/os_message.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct View;  // an image view window (the views module)
 

@@ -7,7 +7,7 @@
 #include "app/core/appmsg.h"
 #include "app/core/longproc.h"
 #include "app/core/undo.h"
-#include "toolkit/poll.h"
+#include "toolkit/events/broadcast.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "app/core/document.h"
 #include "app/image/image.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The shape of a working state made afresh.
 struct EditGeometry {

@@ -4,7 +4,7 @@
 
 #include "app/core/document.h"
 #include "app/core/undo.h"
-#include "toolkit/heap.h"
+#include "toolkit/base/heap.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "app/views/views_init.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The module initialisers, run in a fixed order at start-up.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // One module's initialiser: registers what the module owns and returns an error block or null.
 struct app_initialiser {

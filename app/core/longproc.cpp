@@ -3,9 +3,9 @@
 
 #include "platform/os_progress.h"
 #include "platform/os_timer.h"
-#include "toolkit/busy.h"
-#include "toolkit/handlers.h"
-#include "toolkit/poll.h"
+#include "toolkit/events/busy.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/windows/poll.h"
 
 namespace {
 

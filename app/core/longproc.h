@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/image/image.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // --- styles ---------------------------------------------------------------------------------------
 

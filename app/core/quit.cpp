@@ -5,8 +5,8 @@
 #include "app/core/startup_hooks.h"
 #include "app/image/tempfile.h"
 #include "platform/os_message.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/broadcast.h"
 
 void app_request_quit() { os_post_quit_message(0); }
 

@@ -1,7 +1,7 @@
 // The one orderly way out: the quit request, the quit handler and shutdown.
 #pragma once
-#include "toolkit/blocks.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
+#include "toolkit/events/blocks.h"
 
 // Posts the system quit request with status 0 (File > Exit, the last view closed).
 void app_request_quit();

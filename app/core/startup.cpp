@@ -10,12 +10,13 @@
 #include "app/core/quit.h"
 #include "app/core/startup_hooks.h"
 #include "platform/os_message.h"
-#include "toolkit/catalogue.h"
-#include "toolkit/paths.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/files/catalogue.h"
+#include "toolkit/files/paths.h"
 #include "toolkit/startup.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/windows/poll.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the confirmation dialog. Until those modules exist these do nothing (app/core/startup_pending.cpp);
 // each module moves its function out of that file as it arrives.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Opens PATH (an existing file) as a new document with its first view.
 tk_err startup_open_file(const char* path);

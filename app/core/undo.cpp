@@ -3,8 +3,8 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/broadcast.h"
 
 int32_t undo_steps() { return choices.undo_steps > 0 ? choices.undo_steps : 0; }
 

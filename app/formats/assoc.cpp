@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "toolkit/reg_paths.h"
+#include "toolkit/files/reg_paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/formats/format.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The mask of FORMAT's extensions whose "HKCR\.ext\" default value is "Quorix.<type in hex>"
 // (ignoring case): bit n for the n-th extension.

@@ -11,7 +11,7 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/views/options.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Application error numbers the format modules raise.
 enum : int32_t {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "toolkit/catalogue.h"
-#include "toolkit/paths.h"
-#include "toolkit/strings.h"
+#include "toolkit/base/strings.h"
+#include "toolkit/files/catalogue.h"
+#include "toolkit/files/paths.h"
 
 namespace {
 

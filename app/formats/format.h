@@ -5,7 +5,7 @@
 
 #include "app/image/image.h"
 #include "platform/os_message.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct Document;
 struct View;

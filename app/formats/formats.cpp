@@ -8,10 +8,10 @@
 #include "app/core/document.h"
 #include "app/formats/filetypes.h"
 #include "app/formats/load.h"
-#include "toolkit/handlers.h"
-#include "toolkit/heap.h"
-#include "toolkit/messages.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

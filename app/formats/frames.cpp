@@ -2,7 +2,7 @@
 #include "app/formats/frames.h"
 
 #include "app/core/document.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/strfmt.h"
 
 tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index)
 {

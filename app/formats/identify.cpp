@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "toolkit/stream.h"
+#include "toolkit/files/stream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The type of the file PATH from its first bytes: TIFF (II* or MM*), GIF, BMP (BM), PNG (bytes 1-3
 // "PNG") or JPEG (a JFIF or Exif application segment first). Error 31 ("Unknown file type.") when

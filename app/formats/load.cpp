@@ -7,10 +7,10 @@
 #include "app/core/startup_hooks.h"
 #include "app/formats/codec.h"
 #include "app/formats/filetypes.h"
-#include "toolkit/catalogue.h"
-#include "toolkit/memfile.h"
-#include "toolkit/report.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/files/catalogue.h"
+#include "toolkit/files/memfile.h"
 
 namespace {
 

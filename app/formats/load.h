@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/formats/format.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The palette file type, which no format record describes.
 constexpr int32_t FILE_TYPE_PALETTE = 0xFED;

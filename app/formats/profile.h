@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/image/image.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Colour management installs these; until then profiles read from files are described but not
 // kept, and no image carries profile bytes to embed.

@@ -1,7 +1,7 @@
 // Reducing deep images to the standard 256 colours, for writers that store at most 8 bits.
 #pragma once
 #include "app/image/image.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Makes *OUT_IMAGE an 8-bit copy of IMAGE (16, 24 or 32 bits) with the standard 256-colour palette
 // of 8-bit sprites, each pixel the nearest colour; same size and resolution. CMYK pixels are taken

@@ -5,13 +5,13 @@
 
 #include "app/core/document.h"
 #include "app/core/longproc.h"
-#include "toolkit/files.h"
-#include "toolkit/memfile.h"
-#include "toolkit/paths.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/files/files.h"
+#include "toolkit/files/memfile.h"
+#include "toolkit/files/paths.h"
+#include "toolkit/files/sys_file.h"
 #include "toolkit/startup.h"
-#include "toolkit/strfmt.h"
-#include "toolkit/sys_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/formats/format.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct Frame;
 

@@ -5,8 +5,8 @@
 
 #include "app/formats/info.h"
 #include "app/image/image.h"
-#include "toolkit/error.h"
-#include "toolkit/stream.h"
+#include "toolkit/base/error.h"
+#include "toolkit/files/stream.h"
 
 // A sprite header as stored (all values as in the file).
 struct SpriteHeader {

@@ -8,11 +8,11 @@
 #include "app/formats/frames.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
-#include "app/views/options.h"
 #include "app/formats/sprite.h"
 #include "app/formats/sprite_format.h"
 #include "app/formats/sprite_modes.h"
-#include "toolkit/handlers.h"
+#include "app/views/options.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/formats/sprite.h"
-#include "toolkit/error.h"
-#include "toolkit/stream.h"
+#include "toolkit/base/error.h"
+#include "toolkit/files/stream.h"
 
 struct Document;
 

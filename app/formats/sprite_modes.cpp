@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "toolkit/files.h"
-#include "toolkit/heap.h"
-#include "toolkit/mode.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/files/files.h"
+#include "toolkit/graphics/mode.h"
 
 namespace {
 

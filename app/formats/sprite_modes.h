@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // What a screen mode says about the sprites made in it.
 struct SpriteMode {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "app/image/memory.h"
-#include "toolkit/heap.h"
+#include "toolkit/base/heap.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct MemBlock;
 

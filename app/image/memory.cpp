@@ -7,8 +7,8 @@
 #include "app/image/image.h"
 #include "app/image/mempool.h"
 #include "app/image/scrap.h"
-#include "toolkit/heap.h"
-#include "toolkit/system.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/files/system.h"
 
 namespace {
 

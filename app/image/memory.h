@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct ScrapPiece;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "toolkit/heap.h"
+#include "toolkit/base/heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

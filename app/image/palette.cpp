@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "toolkit/palettes.h"
+#include "toolkit/graphics/palettes.h"
 
 namespace {
 

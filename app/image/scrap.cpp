@@ -8,7 +8,7 @@
 #include "platform/os_error.h"
 #include "platform/os_file.h"
 #include "platform/os_scrap_file.h"
-#include "toolkit/heap.h"
+#include "toolkit/base/heap.h"
 
 namespace {
 

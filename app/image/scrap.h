@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 constexpr int32_t SCRAP_CLASSES = 30;
 constexpr int64_t SCRAP_GRAIN = 1024;

@@ -1,6 +1,6 @@
 // Frame states: an image and an optional mask, as held by a frame and its undo history.
 #include "app/image/image.h"
-#include "toolkit/heap.h"
+#include "toolkit/base/heap.h"
 
 tk_err state_create(int32_t width, int32_t height, int32_t bits_per_pixel, FrameState** out_state)
 {

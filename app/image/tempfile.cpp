@@ -9,8 +9,8 @@
 #include "platform/os_env.h"
 #include "platform/os_error.h"
 #include "platform/os_scrap_file.h"
-#include "toolkit/report.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
 
 namespace {
 

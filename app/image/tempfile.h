@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The ScrapPath choice: the base directory (empty: the per-user cache directory). At most 259
 // characters; a longer text is refused with error 30.

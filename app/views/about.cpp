@@ -7,13 +7,13 @@
 #include "app/core/appmsg.h"
 #include "platform/os_url.h"
 #include "platform/os_window.h"
-#include "toolkit/dialog.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/handlers.h"
-#include "toolkit/keys.h"
-#include "toolkit/strfmt.h"
-#include "toolkit/templates.h"
-#include "toolkit/winops.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/dialogs/dialog.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

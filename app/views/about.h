@@ -1,7 +1,7 @@
 // The About box (template 3 "Info"): the program's name, version, copyright and author.
 #pragma once
 #include "platform/os_message.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Whether the About box can be shown (its template is there).
 bool about_box_available();

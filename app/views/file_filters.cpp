@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "toolkit/strfmt.h"
+#include "toolkit/base/strfmt.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "app/core/appmsg.h"
 #include "app/views/view.h"
 #include "platform/os_window.h"
-#include "toolkit/dialog.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/handlers.h"
-#include "toolkit/keys.h"
-#include "toolkit/templates.h"
-#include "toolkit/window.h"
-#include "toolkit/winops.h"
+#include "toolkit/dialogs/dialog.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/windows/window.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // wrote about the image.
 #pragma once
 #include "app/core/document.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Whether the window can be shown (its template is there).
 bool frame_info_available();

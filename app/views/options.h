@@ -7,7 +7,7 @@
 
 #include "app/formats/format.h"
 #include "platform/os_message.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Opens the Sprite options dialog (template 269), closing an open one first. ASSOCIATIONS is the
 // format's association mask, written back when the dialog is confirmed.

@@ -7,9 +7,9 @@
 #include "app/core/config.h"
 #include "app/formats/assoc.h"
 #include "app/views/options.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/menus.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/menus/menus.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // the format's settings, OK writing them back (with the association mask), Cancel dropping them.
 #include "app/views/options_dialog.h"
 
-#include "toolkit/dialog.h"
-#include "toolkit/handlers.h"
-#include "toolkit/keys.h"
-#include "toolkit/winops.h"
+#include "toolkit/dialogs/dialog.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/formats/bmp.h"
 #include "app/formats/sprite.h"
 #include "app/views/options_dialog.h"
-#include "toolkit/gadgets.h"
+#include "toolkit/dialogs/gadgets.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/core/document.h"
 #include "app/image/image.h"
 #include "platform/os_message.h"
-#include "toolkit/blocks.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
+#include "toolkit/events/blocks.h"
 
 // Capacity of a view's title.
 constexpr int32_t VIEW_TITLE_SIZE = 64;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/views/view.h"
-#include "toolkit/blocks.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/blocks.h"
+#include "toolkit/events/handlers.h"
 
 // --- keys (view_keys.cpp) ----------------------------------------------------------------------------
 

@@ -8,8 +8,8 @@
 #include "app/image/rowconv.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
-#include "toolkit/heap.h"
-#include "toolkit/screen.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/graphics/screen.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
-#include "toolkit/gc.h"
-#include "toolkit/winops.h"
+#include "toolkit/graphics/gc.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

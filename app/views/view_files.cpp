@@ -9,9 +9,9 @@
 #include "app/views/file_filters.h"
 #include "app/views/view_commands.h"
 #include "platform/os_file_dialog.h"
-#include "toolkit/confirm.h"
-#include "toolkit/report.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/dialogs/confirm.h"
 
 namespace {
 

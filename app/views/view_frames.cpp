@@ -1,7 +1,7 @@
 // Moving a view between the frames of its document.
 #include "app/formats/format.h"
 #include "app/views/view_commands.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/views/view.h"
-#include "toolkit/redraw.h"
+#include "toolkit/windows/redraw.h"
 
 // --- the display image (view_display.cpp) ---------------------------------------------------------
 

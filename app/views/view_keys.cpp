@@ -2,8 +2,8 @@
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
 #include "platform/os_message.h"
-#include "toolkit/keys.h"
-#include "toolkit/keyscroll.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/menus/keyscroll.h"
 
 namespace {
 

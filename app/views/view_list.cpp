@@ -5,7 +5,7 @@
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
 #include "platform/os_window.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/strfmt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/core/appmsg.h"
 #include "app/views/view_menu.h"
-#include "toolkit/menus.h"
+#include "toolkit/menus/menus.h"
 
 namespace {
 

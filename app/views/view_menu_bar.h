@@ -1,6 +1,6 @@
 // The main menu of the views (menu 15 from the resource "MAIN"): its prepare and select handlers.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Gives the registered main menu its handlers and builds its run-time submenu (start-up, after the
 // menu table is registered).

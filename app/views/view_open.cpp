@@ -7,14 +7,14 @@
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
 #include "app/views/view_window.h"
-#include "toolkit/handlers.h"
-#include "toolkit/heap.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
-#include "toolkit/screen.h"
-#include "toolkit/scroll.h"
-#include "toolkit/window.h"
-#include "toolkit/winops.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/windows/scroll.h"
+#include "toolkit/windows/window.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

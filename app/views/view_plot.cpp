@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/views/view_internal.h"
-#include "toolkit/plot.h"
-#include "toolkit/screen.h"
-#include "toolkit/sprites.h"
+#include "toolkit/graphics/plot.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace {
 // Sprites given by address still come with an area; the band's own stands apart from any.

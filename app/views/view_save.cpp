@@ -8,7 +8,7 @@
 #include "app/views/file_filters.h"
 #include "app/views/view_commands.h"
 #include "platform/os_file_dialog.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/strfmt.h"
 
 namespace {
 

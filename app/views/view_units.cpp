@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/views/view.h"
-#include "toolkit/screen.h"
+#include "toolkit/graphics/screen.h"
 
 namespace {
 

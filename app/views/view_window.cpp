@@ -4,9 +4,9 @@
 #include "app/core/appmsg.h"
 #include "platform/os_drop.h"
 #include "platform/os_window.h"
-#include "toolkit/dialog.h"
-#include "toolkit/menus.h"
-#include "toolkit/winops.h"
+#include "toolkit/dialogs/dialog.h"
+#include "toolkit/menus/menus.h"
+#include "toolkit/windows/winops.h"
 
 tk_err view_window_create(os_hwnd* out_window)
 {

@@ -2,7 +2,7 @@
 // the main menu as its menu bar, and taken away again.
 #pragma once
 #include "platform/os_message.h"
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Creates the hidden window of a new view.
 tk_err view_window_create(os_hwnd* out_window);

@@ -6,9 +6,9 @@
 #include "app/views/view_internal.h"
 #include "app/views/view_menu_bar.h"
 #include "platform/os_progress_window.h"
-#include "toolkit/handlers.h"
-#include "toolkit/report.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Start-up of the views module.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // Installs the views' hooks in documents and loading, registers the handlers of the display
 // palette and mode messages and of page changes, and the main menu.

@@ -5,8 +5,8 @@
 
 #include "app/formats/filetypes.h"
 #include "tests/support/qx_test.h"
-#include "toolkit/catalogue.h"
-#include "toolkit/dirscan.h"
+#include "toolkit/files/catalogue.h"
+#include "toolkit/files/dirscan.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
-#include "toolkit/path_expand.h"
-#include "toolkit/reg_paths.h"
-#include "toolkit/strfmt.h"
-#include "toolkit/strings.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/base/strings.h"
+#include "toolkit/files/path_expand.h"
+#include "toolkit/files/reg_paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "tests/support/qx_test.h"
-#include "toolkit/confirm.h"
+#include "toolkit/dialogs/confirm.h"
 
 namespace qx_test {
 

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 
 #include "platform/os_window.h"
-#include "toolkit/callafter.h"
-#include "toolkit/poll.h"
+#include "toolkit/events/callafter.h"
+#include "toolkit/windows/poll.h"
 
 extern char** environ;
 

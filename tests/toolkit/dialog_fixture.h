@@ -8,12 +8,12 @@
 
 #include "platform/os_resource.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/confirm.h"
-#include "toolkit/dialog.h"
-#include "toolkit/messages.h"
-#include "toolkit/report.h"
-#include "toolkit/sprites.h"
-#include "toolkit/templates.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/report.h"
+#include "toolkit/dialogs/confirm.h"
+#include "toolkit/dialogs/dialog.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace qx_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/sprites.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace qx_test {
 

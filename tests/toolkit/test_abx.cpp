@@ -8,11 +8,11 @@
 #include "platform/os_simulate.h"
 #include "platform/os_timer.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/abx.h"
-#include "toolkit/callafter.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/handlers.h"
-#include "toolkit/sprites.h"
+#include "toolkit/dialogs/abx.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/events/callafter.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "toolkit/clock.h"
+#include "toolkit/files/clock.h"
 
 namespace {
 

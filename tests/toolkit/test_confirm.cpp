@@ -8,10 +8,10 @@
 
 #include "platform/os_simulate.h"
 #include "tests/toolkit/dialog_fixture.h"
-#include "toolkit/callafter.h"
-#include "toolkit/confirm.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/dialogs/confirm.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/events/callafter.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/os_simulate.h"
 #include "platform/os_window.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/handlers.h"
-#include "toolkit/subclass.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/windows/subclass.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "platform/os_menu.h"
 #include "tests/support/x_shots.h"
 #include "tests/toolkit/dialog_fixture.h"
-#include "toolkit/callafter.h"
-#include "toolkit/confirm.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/menus.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/dialogs/confirm.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/events/callafter.h"
+#include "toolkit/menus/menus.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "platform/os_font.h"
 #include "tests/toolkit/dialog_fixture.h"
-#include "toolkit/dlgtemplate.h"
-#include "toolkit/gadgets.h"
+#include "toolkit/dialogs/dlgtemplate.h"
+#include "toolkit/dialogs/gadgets.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "platform/os_error.h"
 #include "platform/os_msgbox.h"
 #include "tests/support/qx_test.h"
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
-#include "toolkit/report.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "tests/support/qx_test.h"
 #include "tests/toolkit/with_messages.h"
-#include "toolkit/catalogue.h"
-#include "toolkit/dirlist.h"
-#include "toolkit/dirscan.h"
-#include "toolkit/files.h"
-#include "toolkit/heap.h"
-#include "toolkit/messages.h"
-#include "toolkit/sys_file.h"
-#include "toolkit/sys_resource.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/sys_resource.h"
+#include "toolkit/files/catalogue.h"
+#include "toolkit/files/dirlist.h"
+#include "toolkit/files/dirscan.h"
+#include "toolkit/files/files.h"
+#include "toolkit/files/sys_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "tests/toolkit/dialog_fixture.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/subclass.h"
-#include "toolkit/winops.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/windows/subclass.h"
+#include "toolkit/windows/winops.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "platform/os_dc.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/colour.h"
-#include "toolkit/draw.h"
-#include "toolkit/font.h"
-#include "toolkit/gc.h"
+#include "toolkit/graphics/colour.h"
+#include "toolkit/graphics/draw.h"
+#include "toolkit/graphics/font.h"
+#include "toolkit/graphics/gc.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "toolkit/heap.h"
-#include "toolkit/messages.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/messages.h"
 
 namespace {
 

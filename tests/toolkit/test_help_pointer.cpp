@@ -6,10 +6,10 @@
 #include "platform/os_cursor.h"
 #include "platform/os_popup.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/busy.h"
-#include "toolkit/handlers.h"
-#include "toolkit/help.h"
-#include "toolkit/pointer.h"
+#include "toolkit/events/busy.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/windows/help.h"
+#include "toolkit/windows/pointer.h"
 
 namespace {
 

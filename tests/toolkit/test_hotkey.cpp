@@ -9,9 +9,9 @@
 #include "platform/os_timer.h"
 #include "platform/os_window.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/hotkey.h"
-#include "toolkit/keyindex.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/menus/hotkey.h"
+#include "toolkit/menus/keyindex.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/os_icon.h"
 #include "platform/os_simulate.h"
 #include "tests/toolkit/dialog_fixture.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/iconcombo.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/dialogs/iconcombo.h"
 
 namespace {
 

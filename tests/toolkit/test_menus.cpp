@@ -8,9 +8,9 @@
 
 #include "platform/os_menu.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/keyscroll.h"
-#include "toolkit/menus.h"
-#include "toolkit/scroll.h"
+#include "toolkit/menus/keyscroll.h"
+#include "toolkit/menus/menus.h"
+#include "toolkit/windows/scroll.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "platform/os_scrollbar.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/colour.h"
-#include "toolkit/drag.h"
-#include "toolkit/draw.h"
-#include "toolkit/handlers.h"
-#include "toolkit/mouse.h"
-#include "toolkit/redraw.h"
-#include "toolkit/scroll.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/graphics/colour.h"
+#include "toolkit/graphics/draw.h"
+#include "toolkit/windows/drag.h"
+#include "toolkit/windows/mouse.h"
+#include "toolkit/windows/redraw.h"
+#include "toolkit/windows/scroll.h"
 
 namespace {
 

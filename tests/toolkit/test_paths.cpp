@@ -9,9 +9,9 @@
 
 #include "platform/os_error.h"
 #include "tests/support/qx_test.h"
-#include "toolkit/path_expand.h"
-#include "toolkit/paths.h"
-#include "toolkit/reg_paths.h"
+#include "toolkit/files/path_expand.h"
+#include "toolkit/files/paths.h"
+#include "toolkit/files/reg_paths.h"
 
 namespace {
 

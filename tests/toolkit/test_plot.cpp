@@ -8,9 +8,9 @@
 #include "platform/os_dc.h"
 #include "tests/toolkit/sprite_builder.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/gc.h"
-#include "toolkit/mode.h"
-#include "toolkit/plot.h"
+#include "toolkit/graphics/gc.h"
+#include "toolkit/graphics/mode.h"
+#include "toolkit/graphics/plot.h"
 
 namespace {
 

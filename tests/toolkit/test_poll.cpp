@@ -7,11 +7,11 @@
 #include "platform/os_timer.h"
 #include "platform/os_window.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/callafter.h"
-#include "toolkit/handlers.h"
-#include "toolkit/window.h"
-#include "toolkit/keys.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/events/callafter.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/windows/window.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

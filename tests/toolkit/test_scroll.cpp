@@ -7,8 +7,8 @@
 #include "platform/os_dc.h"
 #include "platform/os_scrollbar.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/handlers.h"
-#include "toolkit/scroll.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/windows/scroll.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "tests/support/qx_test.h"
 #include "tests/toolkit/with_messages.h"
-#include "toolkit/heap.h"
-#include "toolkit/memfile.h"
-#include "toolkit/messages.h"
-#include "toolkit/stream.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/files/memfile.h"
+#include "toolkit/files/stream.h"
 
 namespace {
 

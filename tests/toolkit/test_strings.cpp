@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "toolkit/heap.h"
-#include "toolkit/strings.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/os_error.h"
 #include "platform/os_folder_dialog.h"
-#include "toolkit/system.h"
+#include "toolkit/files/system.h"
 
 namespace {
 

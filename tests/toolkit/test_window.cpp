@@ -11,13 +11,13 @@
 #include "platform/os_window.h"
 #include "tests/support/qx_test.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/busy.h"
-#include "toolkit/handlers.h"
-#include "toolkit/loadfile.h"
-#include "toolkit/screen.h"
-#include "toolkit/subclass.h"
-#include "toolkit/window.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/events/busy.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/exchange/loadfile.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/windows/subclass.h"
+#include "toolkit/windows/window.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace {
 

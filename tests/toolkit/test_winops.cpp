@@ -7,10 +7,10 @@
 #include "platform/os_dc.h"
 #include "platform/os_scrollbar.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/gc.h"
-#include "toolkit/handlers.h"
-#include "toolkit/redraw.h"
-#include "toolkit/scroll.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/graphics/gc.h"
+#include "toolkit/windows/redraw.h"
+#include "toolkit/windows/scroll.h"
 
 namespace {
 

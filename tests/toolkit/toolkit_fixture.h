@@ -6,8 +6,8 @@
 
 #include "platform/os_app.h"
 #include "platform/os_message.h"
-#include "toolkit/event.h"
-#include "toolkit/poll.h"
+#include "toolkit/events/handler_registry.h"
+#include "toolkit/windows/poll.h"
 
 namespace qx_test {
 

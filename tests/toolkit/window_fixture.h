@@ -8,11 +8,11 @@
 #include "platform/os_dc.h"
 #include "platform/os_window.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/gc.h"
-#include "toolkit/screen.h"
-#include "toolkit/window.h"
-#include "toolkit/winops.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/graphics/gc.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/windows/window.h"
+#include "toolkit/windows/winops.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace qx_test {
 

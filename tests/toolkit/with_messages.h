@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/support/qx_test.h"
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/messages.h"
 
 class WithMessages : public ::testing::Test {
 protected:

@@ -8,11 +8,11 @@
 #include "app/core/startup.h"
 #include "app/image/tempfile.h"
 #include "platform/os_msgbox.h"
-#include "toolkit/clock.h"
-#include "toolkit/handlers.h"
-#include "toolkit/messages.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/files/clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bringing the program's modules up and down without a window system, for command-line tools.
 #pragma once
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 // The toolkit's non-window parts (names, handler table, time formats, error tables, messages),
 // then the application's initialisers except those that need windows: configuration, memory

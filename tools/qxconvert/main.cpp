@@ -16,9 +16,9 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/image/memory.h"
-#include "toolkit/catalogue.h"
-#include "toolkit/poll.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/files/catalogue.h"
 #include "tools/qxconvert/headless.h"
 #include "tools/qxconvert/usage.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/error.h"
+#include "toolkit/base/error.h"
 
 struct InstallPlan {
     std::string source;   // the shipped data files ("" or missing: none)

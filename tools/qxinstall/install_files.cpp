@@ -7,9 +7,9 @@
 #include <set>
 
 #include "platform/os_file.h"
-#include "toolkit/dirscan.h"
-#include "toolkit/paths.h"
-#include "toolkit/sys_file.h"
+#include "toolkit/files/dirscan.h"
+#include "toolkit/files/paths.h"
+#include "toolkit/files/sys_file.h"
 #include "tools/qxinstall/install.h"
 
 namespace {

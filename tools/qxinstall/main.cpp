@@ -14,10 +14,10 @@
 #include "platform/os_env.h"
 #include "platform/os_file.h"
 #include "platform/os_msgbox.h"
-#include "toolkit/error.h"
-#include "toolkit/messages.h"
-#include "toolkit/reg_paths.h"
-#include "toolkit/strfmt.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/messages.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/files/reg_paths.h"
 #include "tools/qxinstall/install.h"
 
 namespace {

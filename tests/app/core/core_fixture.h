@@ -13,8 +13,8 @@
 #include "app/core/document.h"
 #include "platform/os_app.h"
 #include "tests/app/image/image_fixture.h"
-#include "toolkit/handlers.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/handlers.h"
 
 namespace qx_test {
 

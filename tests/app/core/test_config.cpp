@@ -10,11 +10,10 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
-#include "app/image/tempfile.h"
 #include "app/core/longproc.h"
-#include "toolkit/files.h"
+#include "app/image/tempfile.h"
 #include "tests/app/core/core_fixture.h"
-#include "toolkit/poll.h"
+#include "toolkit/files/files.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/core/appmsg.h"
 #include "app/core/undo.h"
 #include "tests/app/core/core_fixture.h"
-#include "toolkit/heap.h"
-#include "toolkit/poll.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/events/broadcast.h"
 
 namespace {
 

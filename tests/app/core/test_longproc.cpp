@@ -8,8 +8,8 @@
 #include "app/core/longproc.h"
 #include "platform/os_progress.h"
 #include "tests/toolkit/toolkit_fixture.h"
-#include "toolkit/busy.h"
-#include "toolkit/handlers.h"
+#include "toolkit/events/busy.h"
+#include "toolkit/events/handlers.h"
 
 namespace {
 

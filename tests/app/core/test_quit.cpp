@@ -6,8 +6,8 @@
 
 #include "app/core/quit.h"
 #include "platform/os_message.h"
-#include "toolkit/confirm.h"
 #include "tests/app/core/core_fixture.h"
+#include "toolkit/dialogs/confirm.h"
 
 namespace {
 

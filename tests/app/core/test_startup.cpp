@@ -9,11 +9,11 @@
 #include "app/core/startup.h"
 #include "platform/os_message.h"
 #include "tests/support/qx_test.h"
-#include "toolkit/event.h"
-#include "toolkit/handlers.h"
-#include "toolkit/poll.h"
-#include "toolkit/reg_paths.h"
-#include "toolkit/templates.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/events/handler_registry.h"
+#include "toolkit/events/handlers.h"
+#include "toolkit/files/reg_paths.h"
+#include "toolkit/windows/poll.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "app/core/edit.h"
 #include "app/core/undo.h"
 #include "tests/app/core/core_fixture.h"
-#include "toolkit/poll.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "app/formats/sprite_format.h"
 #include "platform/os_app.h"
 #include "tests/app/formats/format_fixture.h"
-#include "toolkit/handlers.h"
-#include "toolkit/report.h"
+#include "toolkit/base/report.h"
+#include "toolkit/events/handlers.h"
 
 namespace qx_test {
 

@@ -10,7 +10,7 @@
 #include "app/formats/info.h"
 #include "app/image/image.h"
 #include "tests/app/image/image_fixture.h"
-#include "toolkit/stream.h"
+#include "toolkit/files/stream.h"
 
 namespace qx_test {
 

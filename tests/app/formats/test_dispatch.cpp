@@ -12,8 +12,8 @@
 #include "app/formats/identify.h"
 #include "app/formats/save.h"
 #include "tests/app/formats/dispatch_fixture.h"
-#include "toolkit/poll.h"
-#include "toolkit/reg_paths.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/files/reg_paths.h"
 
 using namespace qx_test;
 

@@ -11,9 +11,9 @@
 #include "app/image/scrap.h"
 #include "app/image/tempfile.h"
 #include "tests/support/qx_test.h"
-#include "toolkit/error.h"
-#include "toolkit/heap.h"
-#include "toolkit/messages.h"
+#include "toolkit/base/error.h"
+#include "toolkit/base/heap.h"
+#include "toolkit/base/messages.h"
 
 namespace qx_test {
 

@@ -1,6 +1,7 @@
 // The display image of a view: its size at the screen's resolution and the zoom, its pixels by
 // nearest-neighbour sampling, bands filled only where drawn, and what the window shows.
 #include "tests/app/views/view_fixture.h"
+#include "toolkit/events/broadcast.h"
 
 namespace qx_test {
 namespace {

@@ -14,10 +14,10 @@
 #include "platform/os_simulate.h"
 #include "platform/os_url.h"
 #include "tests/app/views/view_fixture.h"
-#include "toolkit/gadgets.h"
-#include "toolkit/keys.h"
-#include "toolkit/poll.h"
-#include "toolkit/reg_paths.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/files/reg_paths.h"
 
 namespace qx_test {
 namespace {

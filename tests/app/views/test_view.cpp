@@ -8,9 +8,9 @@
 #include "platform/os_drop.h"
 #include "platform/os_msgbox.h"
 #include "tests/app/views/view_fixture.h"
-#include "toolkit/confirm.h"
-#include "toolkit/keys.h"
-#include "toolkit/scroll.h"
+#include "toolkit/dialogs/confirm.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/windows/scroll.h"
 
 namespace qx_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/os_simulate.h"
 #include "tests/app/views/view_fixture.h"
 #include "tests/support/x_shots.h"
-#include "toolkit/sprites.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace qx_test {
 namespace {

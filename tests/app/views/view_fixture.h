@@ -10,19 +10,19 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/core_tables.h"
+#include "app/image/palette.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
-#include "app/image/palette.h"
 #include "app/views/views_init.h"
 #include "platform/os_file_dialog.h"
 #include "platform/os_window.h"
 #include "tests/app/formats/dispatch_fixture.h"
 #include "tests/toolkit/window_fixture.h"
-#include "toolkit/screen.h"
-#include "toolkit/menus.h"
-#include "toolkit/strfmt.h"
-#include "toolkit/templates.h"
-#include "toolkit/wndproc.h"
+#include "toolkit/base/strfmt.h"
+#include "toolkit/dialogs/templates.h"
+#include "toolkit/graphics/screen.h"
+#include "toolkit/menus/menus.h"
+#include "toolkit/windows/wndproc.h"
 
 namespace qx_test {
 

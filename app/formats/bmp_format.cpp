@@ -61,13 +61,26 @@ tk_err bmp_save(const char* path, int32_t type)
     return tk_stream_close(&stream, bmp_write(&stream, state->image, type != type_dib));
 }
 
-FileFormat bmp_format = {
-    0x69C, 0, bmp_load, nullptr, "{BMP}", "{BMP}", bmp_save, bmp_options, 0, bmp_associations,
-    nullptr, "", "", nullptr, "bmp\0" "69c\0", "Windows Bitmap (*.bmp)", 0,
+const FileFormat bmp_format = {
+    .file_type = 0x69C,
+    .load = bmp_load,
+    .short_name_token = "{BMP}",
+    .long_name_token = "{BMP}",
+    .save = bmp_save,
+    .open_options = bmp_options,
+    .associations = bmp_associations,
+    .extensions = "bmp\0" "69c\0",
+    .filter_text = "Windows Bitmap (*.bmp)",
 };
-FileFormat dib_format = {
-    type_dib, 0, bmp_load, nullptr, "{DIB}", "{DIB}", bmp_save, nullptr, 0, dib_associations,
-    nullptr, "", "", nullptr, "dib\0", "Windows bitmap (*.dib)", 0,
+const FileFormat dib_format = {
+    .file_type = type_dib,
+    .load = bmp_load,
+    .short_name_token = "{DIB}",
+    .long_name_token = "{DIB}",
+    .save = bmp_save,
+    .associations = dib_associations,
+    .extensions = "dib\0",
+    .filter_text = "Windows bitmap (*.dib)",
 };
 
 const CfgKey bmp_keys[] = {

@@ -10,46 +10,50 @@
 struct Document;
 struct View;
 
-// One file format. Each module holds its record(s) as static data and registers them at start-up;
-// absent operations are null and callers test before calling.
+// One file format. Each module holds its record(s) as constant data, written with designated
+// initialisers, and registers them at start-up; absent operations are null and callers test before
+// calling. What registration computes (the index, the expanded type name, the icon name) is kept in
+// the table beside the record.
 struct FileFormat {
-    int32_t file_type;  // RISC OS file type number
-    int32_t reserved0;
+    int32_t file_type = 0;  // RISC OS file type number
     // Reads the file (or the memory source standing in for one) into the document being loaded
     // (load_document), adding one frame per image.
-    tk_err (*load)(const char* path, int32_t type, View* target, int32_t forced);
+    tk_err (*load)(const char* path, int32_t type, View* target, int32_t forced) = nullptr;
     // Called after a successful load, before the new view opens.
-    int32_t (*load_done)(View* view);
-    const char* short_name_token;  // "{SPRITE}"
-    const char* long_name_token;   // the same except Draw and EPS
+    int32_t (*load_done)(View* view) = nullptr;
+    const char* short_name_token = nullptr;  // "{SPRITE}"
+    const char* long_name_token = nullptr;   // the same except Draw and EPS
     // Writes the frame being saved (save_frame_state) to PATH.
-    tk_err (*save)(const char* path, int32_t type);
-    tk_err (*open_options)(os_hwnd parent);
-    int32_t index;  // set by registration: the number of formats registered before it
+    tk_err (*save)(const char* path, int32_t type) = nullptr;
+    tk_err (*open_options)(os_hwnd parent) = nullptr;
     // For WHAT 1, the bit mask of the extensions associated with the program (bit n for the n-th
     // extension); 0 for anything else.
-    int32_t (*associations)(int32_t what);
+    int32_t (*associations)(int32_t what) = nullptr;
     // Decodes frame FRAME of DOC, whose image is not in memory, from DOC's file.
-    tk_err (*load_frame)(Document* doc, int32_t frame);
-    char type_name[16];  // the expanded short name ("Sprite"), filled at registration
-    char icon_name[24];  // "si" and the type in lower-case hexadecimal, filled at registration
-    tk_err (*write_image)(const char* path, int32_t type, Image* image);
-    const char* extensions;  // "spr\0ff9\0": each ended by a NUL, the list by an empty one
-    const char* filter_text;
-    int32_t reserved1;
+    tk_err (*load_frame)(Document* doc, int32_t frame) = nullptr;
+    tk_err (*write_image)(const char* path, int32_t type, Image* image) = nullptr;
+    const char* extensions = nullptr;  // "spr\0ff9\0": each ended by a NUL, the list by an empty one
+    const char* filter_text = nullptr;
 };
 
 // Inserts FORMAT into the table, kept sorted by type number in descending order (after any record
-// of the same type), and sets its index, type name and icon name. Error 2 when memory runs out.
-tk_err register_format(FileFormat* format);
+// of the same type), and computes its index, type name and icon name. The record must outlive the
+// table. Error 2 when memory runs out.
+tk_err register_format(const FileFormat* format);
 // The record registered for TYPE (by binary search), or null.
-FileFormat* find_format(int32_t type);
+const FileFormat* find_format(int32_t type);
 // Number of registered formats; the format at POSITION in type order.
 int32_t formats_count();
-FileFormat* format_at(int32_t position);
+const FileFormat* format_at(int32_t position);
 // The format at POSITION in the order of their type names (ignoring case), once
 // formats_build_tables has run.
-FileFormat* format_by_name(int32_t position);
+const FileFormat* format_by_name(int32_t position);
+// What registration computed for a registered FORMAT: the number of formats registered before it,
+// the expanded short name ("Sprite"), and "si" with the type in lower-case hexadecimal (the
+// icon's sprite name). -1 and "" for a record that is not registered.
+int32_t format_index(const FileFormat* format);
+const char* format_type_name(const FileFormat* format);
+const char* format_icon_name(const FileFormat* format);
 // The N-th extension of FORMAT, or null past the last.
 const char* format_extension(const FileFormat* format, int32_t n);
 

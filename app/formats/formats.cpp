@@ -17,8 +17,12 @@ namespace {
 
 struct FormatSlot {
     int32_t type;
-    FileFormat* format;
+    const FileFormat* format;
+    int32_t index;        // the number of formats registered before it
+    char type_name[16];   // the expanded short name
+    char icon_name[24];   // "si" and the type in hexadecimal
 };
+
 
 // The table (a heap block of `count` slots, sorted by type, descending) and the name order.
 FormatSlot* slots = nullptr;
@@ -29,6 +33,13 @@ FileTypeEntry* type_table = nullptr;
 FileTypeTableLink type_table_link;
 bool built = false;
 
+const FormatSlot* slot_of(const FileFormat* format)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (slots[i].format == format) return &slots[i];
+    return nullptr;
+}
+
 tk_err build_type_table()
 {
     int32_t entries = 0;
@@ -37,9 +48,9 @@ tk_err build_type_table()
     TK_TRY(tk_heap_alloc(&type_table, (entries + 1) * static_cast<int64_t>(sizeof(FileTypeEntry))));
     int32_t at = 0;
     for (int32_t i = 0; i < count; ++i) {
-        FileFormat* format = slots[i].format;
+        const FileFormat* format = slots[i].format;
         for (int32_t n = 0; const char* extension = format_extension(format, n); ++n)
-            type_table[at++] = {format->file_type, extension, format->type_name};
+            type_table[at++] = {format->file_type, extension, slots[i].type_name};
     }
     type_table[at] = {-1, nullptr, nullptr};
     filetypes_register(type_table, &type_table_link);
@@ -51,7 +62,7 @@ tk_err build_name_order()
     TK_TRY(tk_heap_alloc(&by_name, std::max(count, 1) * static_cast<int64_t>(sizeof(int32_t))));
     for (int32_t i = 0; i < count; ++i) by_name[i] = i;
     std::stable_sort(by_name, by_name + count, [](int32_t a, int32_t b) {
-        return strcasecmp(slots[a].format->type_name, slots[b].format->type_name) < 0;
+        return strcasecmp(slots[a].type_name, slots[b].type_name) < 0;
     });
     return nullptr;
 }
@@ -69,24 +80,24 @@ tk_err register_loading()
 
 }  // namespace
 
-tk_err register_format(FileFormat* format)
+tk_err register_format(const FileFormat* format)
 {
     TK_TRY(tk_heap_ensure(&slots, (static_cast<int64_t>(count) + 1) * static_cast<int64_t>(sizeof(FormatSlot)),
                           16 * static_cast<int64_t>(sizeof(FormatSlot))));
     int32_t at = 0;
     while (at < count && slots[at].type >= format->file_type) ++at;
     std::move_backward(slots + at, slots + count, slots + count + 1);
-    slots[at] = {format->file_type, format};
-    format->index = count++;
-    char name[sizeof format->type_name];
+    FormatSlot* slot = &slots[at];
+    *slot = {format->file_type, format, count++, "", ""};
+    char name[sizeof slot->type_name];
     tk_strncpy_quiet(name, format->short_name_token, sizeof name);
     tk_msg_expand(name, sizeof name);
-    tk_strncpy_quiet(format->type_name, name, sizeof format->type_name);
-    std::snprintf(format->icon_name, sizeof format->icon_name, "si%x", static_cast<unsigned>(format->file_type));
+    tk_strncpy_quiet(slot->type_name, name, sizeof slot->type_name);
+    std::snprintf(slot->icon_name, sizeof slot->icon_name, "si%x", static_cast<unsigned>(format->file_type));
     return nullptr;
 }
 
-FileFormat* find_format(int32_t type)
+const FileFormat* find_format(int32_t type)
 {
     int32_t low = 0, high = count;
     while (low < high) {
@@ -99,11 +110,29 @@ FileFormat* find_format(int32_t type)
 
 int32_t formats_count() { return count; }
 
-FileFormat* format_at(int32_t position) { return position >= 0 && position < count ? slots[position].format : nullptr; }
+const FileFormat* format_at(int32_t position) { return position >= 0 && position < count ? slots[position].format : nullptr; }
 
-FileFormat* format_by_name(int32_t position)
+const FileFormat* format_by_name(int32_t position)
 {
     return built && position >= 0 && position < count ? slots[by_name[position]].format : nullptr;
+}
+
+int32_t format_index(const FileFormat* format)
+{
+    const FormatSlot* slot = slot_of(format);
+    return slot ? slot->index : -1;
+}
+
+const char* format_type_name(const FileFormat* format)
+{
+    const FormatSlot* slot = slot_of(format);
+    return slot ? slot->type_name : "";
+}
+
+const char* format_icon_name(const FileFormat* format)
+{
+    const FormatSlot* slot = slot_of(format);
+    return slot ? slot->icon_name : "";
 }
 
 const char* format_extension(const FileFormat* format, int32_t n)

@@ -20,7 +20,7 @@ const LoadHooks* hooks = nullptr;
 struct LoadState {
     Document* doc;         // the document the readers write into
     Document* made;        // the new document of the last load_new_document
-    FileFormat* format;
+    const FileFormat* format;
     bool put_off;          // the read waits for the finish step
     char path[DOC_NAME_SIZE];
     int32_t type;
@@ -28,7 +28,7 @@ struct LoadState {
 } state;
 
 // Reads the file into DOC with FORMAT inside a long process (busy pointer when FORCED).
-tk_err read_into(Document* doc, FileFormat* format, const char* path, int32_t type, View* target, bool forced)
+tk_err read_into(Document* doc, const FileFormat* format, const char* path, int32_t type, View* target, bool forced)
 {
     state.doc = doc;
     lp_begin(forced, 100);
@@ -117,7 +117,7 @@ tk_err startup_open_file(const char* path)
 
 tk_err load_into_document(const char* name, int32_t type, View* view, int32_t forced)
 {
-    FileFormat* format = find_format(type);
+    const FileFormat* format = find_format(type);
     if (!format) {
         tk_err err = apply_palette(name, type, view);
         tk_report_error(err);
@@ -151,7 +151,7 @@ tk_err load_into_document(const char* name, int32_t type, View* view, int32_t fo
 
 tk_err load_frame_of(Document* doc, int32_t index)
 {
-    FileFormat* format = find_format(doc->file_type);
+    const FileFormat* format = find_format(doc->file_type);
     if (!format || !format->load_frame) return nullptr;
     return format->load_frame(doc, index);
 }

@@ -71,9 +71,17 @@ tk_err sprite_save(const char* path, int32_t)
     return tk_stream_close(&stream, sprite_write(&stream, state->image, state->mask, frame->name, false));
 }
 
-FileFormat sprite_format = {
-    0xFF9, 0, sprite_load, nullptr, "{SPRITE}", "{SPRITE}", sprite_save, sprite_options, 0, sprite_associations,
-    sprite_load_frame, "", "", nullptr, "spr\0ff9\0", "RISC OS/Acorn Sprite (*.spr)", 0,
+const FileFormat sprite_format = {
+    .file_type = 0xFF9,
+    .load = sprite_load,
+    .short_name_token = "{SPRITE}",
+    .long_name_token = "{SPRITE}",
+    .save = sprite_save,
+    .open_options = sprite_options,
+    .associations = sprite_associations,
+    .load_frame = sprite_load_frame,
+    .extensions = "spr\0ff9\0",
+    .filter_text = "RISC OS/Acorn Sprite (*.spr)",
 };
 
 const CfgKey sprite_keys[] = {

@@ -66,11 +66,11 @@ TEST_F(DispatchTest, TheTableIsSortedByTypeAndByName)
     EXPECT_EQ(format_at(0)->file_type, 0xFF9);
     EXPECT_EQ(format_at(1)->file_type, 0x69C);
     EXPECT_EQ(format_at(2)->file_type, 0x100);
-    EXPECT_STREQ(format_by_name(0)->type_name, "BMP");
-    EXPECT_STREQ(format_by_name(1)->type_name, "DIB");
-    EXPECT_STREQ(format_by_name(2)->type_name, "Sprite");
-    EXPECT_STREQ(find_format(0xFF9)->icon_name, "siff9");
-    EXPECT_EQ(find_format(0xFF9)->index, 0);
+    EXPECT_STREQ(format_type_name(format_by_name(0)), "BMP");
+    EXPECT_STREQ(format_type_name(format_by_name(1)), "DIB");
+    EXPECT_STREQ(format_type_name(format_by_name(2)), "Sprite");
+    EXPECT_STREQ(format_icon_name(find_format(0xFF9)), "siff9");
+    EXPECT_EQ(format_index(find_format(0xFF9)), 0);
     EXPECT_EQ(find_format(0x123), nullptr);
 
     // A second record of a type goes after the first, and the search finds the first.
@@ -86,7 +86,7 @@ TEST_F(DispatchTest, TheTableIsSortedByTypeAndByName)
     EXPECT_EQ(format_at(0), &other);
     EXPECT_EQ(format_at(1), &first);
     EXPECT_EQ(format_at(2), &second);
-    EXPECT_EQ(second.index, 2);
+    EXPECT_EQ(format_index(&second), 2);
     EXPECT_EQ(find_format(0x100), &first);
 }
 

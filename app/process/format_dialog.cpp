@@ -177,11 +177,11 @@ tk_err key_handler(os_hwnd, void*, int32_t, int32_t* key_code)
     const int32_t code = *key_code;
     const int32_t f1 = static_cast<int32_t>(TK_KEY_VIRTUAL) + static_cast<int32_t>(VK_F1);
     tk_err err = nullptr;
-    if (code == 13) {
+    if (code == 13 || code == static_cast<int32_t>(TK_KEY_VIRTUAL) + static_cast<int32_t>(VK_RETURN)) {
         *key_code = TK_KEY_CLAIMED;
         return confirm();
     }
-    if (code == 27) {
+    if (code == 27 || code == static_cast<int32_t>(TK_KEY_VIRTUAL) + static_cast<int32_t>(VK_ESCAPE)) {
         *key_code = TK_KEY_CLAIMED;
         forget();
         return nullptr;

@@ -94,6 +94,16 @@ if [ -f "$fixture" ]; then
     [ "$(colours wimp.bmp)" -le 16 ] || fail "the RISC OS palette file gave more than 16 colours"
 fi
 
+# With --all-frames every image of the file is processed.
+sprites=$source/../shared/fixtures/riscos/paint-moddemo-mode13-mode4,ff9
+if [ -f "$sprites" ]; then
+    qx --all-frames --do format:depth=1,dither=fs "$sprites" frames.bmp || fail "--all-frames"
+    for frame in frames.bmp/*.bmp; do
+        [ "$(colours "$frame")" -le 2 ] || fail "$frame was not made 1 bit"
+    done
+    [ "$(ls frames.bmp | wc -l)" = 3 ] || fail "--all-frames: $(ls frames.bmp | wc -l) images"
+fi
+
 # The errors of --do come before anything is loaded (the input need not exist) and write nothing.
 expect_usage() {
     local wanted=$1

@@ -141,6 +141,7 @@ void un_last_page_texts(const un_report& report, std::string out[3])
     if (!report.log_problem.empty()) {
         out[0] = report.log_problem;
         if (out[0][0] >= 'a' && out[0][0] <= 'z') out[0][0] = static_cast<char>(out[0][0] - 'a' + 'A');
+        if (out[0].back() != '.') out[0] += '.';
         out[1] = un_msg("P3NOTHING");
     } else if (un_report_failed(report)) {
         size_t failed = un_report_count(report, UN_NOT_REMOVED) + un_report_count(report, UN_REFUSED);
@@ -160,7 +161,8 @@ int un_pages_run(const std::string& log_path, const un_places& places)
     const bool usable = report.log_problem.empty();
 
     state = State{};
-    static const os_window_class window_class{"Uninstall", 0, window_proc, 30, "!Uninstall", OS_CURSOR_ARROW,
+    // One class for the main window and the pages; the templates name it "UnInstall".
+    static const os_window_class window_class{"Uninstall", 0, window_proc, 30, nullptr, OS_CURSOR_ARROW,
                                               OS_COLOR_BTNFACE + 1};
     if (!os_register_class(&window_class)) {
         os_message_box(un_msg("TITLE").c_str(), un_msg("CLASS").c_str(), OS_MB_OK | OS_MB_ICONHAND);
@@ -173,9 +175,9 @@ int un_pages_run(const std::string& log_path, const un_places& places)
     state.can_choose = usable;
     const std::string first[3] = {un_msg("P1A"),
                                   log_path.empty() ? report.log_problem
-                                  : usable         ? un_msg("P1LOG", {log_path})
+                                  : usable         ? un_msg("P1LOG", {un_short_path(log_path, places.home)})
                                                    : un_msg("P1BAD", {report.log_problem}),
-                                  usable ? un_msg("P1KEEP", {places.data}) : std::string()};
+                                  usable ? un_msg("P1KEEP", {un_short_path(places.data, places.home)}) : std::string()};
     for (;;) {
         PageEnd end = show_page("Prompt1", 1011, first, first_page);
         if (end != PAGE_DONE) return end == PAGE_STOPPED ? 0 : 2;
@@ -194,7 +196,7 @@ int un_pages_run(const std::string& log_path, const un_places& places)
     std::string last[3];
     un_last_page_texts(report, last);
     state.last_page = true;
-    PageEnd end = show_page("Prompt3", 1018, last, last_page, un_report_lines(report));
+    PageEnd end = show_page("Prompt3", 1018, last, last_page, un_report_lines(report, places.home));
     if (os_is_window(state.main)) os_destroy_window(state.main);
     if (end == PAGE_BROKEN) return 2;
     return usable && un_report_failed(report) ? 1 : 0;

@@ -31,9 +31,16 @@ bool un_report_failed(const un_report& report)
     return !report.log_problem.empty() || un_report_count(report, UN_NOT_REMOVED) + un_report_count(report, UN_REFUSED) > 0;
 }
 
-std::string un_report_line(const un_outcome& outcome)
+std::string un_short_path(const std::string& path, const std::string& home)
 {
-    const std::string what = un_printable(outcome.what);
+    if (home.empty() || home == "/" || path.compare(0, home.size(), home) != 0) return path;
+    if (path.size() == home.size()) return "~";
+    return path[home.size()] == '/' ? "~" + path.substr(home.size()) : path;
+}
+
+std::string un_report_line(const un_outcome& outcome, const std::string& home)
+{
+    const std::string what = un_printable(un_short_path(outcome.what, home));
     switch (outcome.kind) {
     case UN_REMOVED: return outcome.why.empty() ? un_msg("DONE", {what}) : un_msg("DONEWHY", {what, outcome.why});
     case UN_KEPT: return un_msg("KEPT", {what, outcome.why});
@@ -43,12 +50,12 @@ std::string un_report_line(const un_outcome& outcome)
     return what;
 }
 
-std::vector<std::string> un_report_lines(const un_report& report)
+std::vector<std::string> un_report_lines(const un_report& report, const std::string& home)
 {
     std::vector<std::string> lines;
     for (const un_outcome& each : report.outcomes)
-        if (each.kind == UN_NOT_REMOVED || each.kind == UN_REFUSED) lines.push_back(un_report_line(each));
+        if (each.kind == UN_NOT_REMOVED || each.kind == UN_REFUSED) lines.push_back(un_report_line(each, home));
     for (const un_outcome& each : report.outcomes)
-        if (each.kind == UN_REMOVED || each.kind == UN_KEPT) lines.push_back(un_report_line(each));
+        if (each.kind == UN_REMOVED || each.kind == UN_KEPT) lines.push_back(un_report_line(each, home));
     return lines;
 }

@@ -34,7 +34,10 @@ bool un_report_has(const un_report& report, const std::string& what);
 size_t un_report_count(const un_report& report, un_outcome_kind kind);
 // Whether the run failed: the log could not be used, or something was not removed or refused.
 bool un_report_failed(const un_report& report);
-// One outcome as a line for the user ("Removed ...", "Not removed: ... (...)").
-std::string un_report_line(const un_outcome& outcome);
+// PATH with the home folder HOME at its start written "~" (as it is when HOME is "").
+std::string un_short_path(const std::string& path, const std::string& home);
+// One outcome as a line for the user ("Removed ...", "Not removed: ... (...)"), paths in the
+// folder HOME shortened with "~" when HOME is given.
+std::string un_report_line(const un_outcome& outcome, const std::string& home = {});
 // The outcomes as lines, failures first, then the rest in order.
-std::vector<std::string> un_report_lines(const un_report& report);
+std::vector<std::string> un_report_lines(const un_report& report, const std::string& home = {});

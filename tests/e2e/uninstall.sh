@@ -41,10 +41,12 @@ install_quorix() {
     "$source/scripts/install.sh" "$build" >"$work/install.out" 2>&1 || fail "install"
     [ "$(cat "$work/install.out")" = "$QUORIX_PREFIX" ] || fail "install printed: $(cat "$work/install.out")"
 }
-# Runs the installed uninstaller with ARGS; its status goes to $status.
+# Runs the uninstaller with ARGS (the installed one while there is one); its status goes to $status.
 uninstall() {
+    local program=$QUORIX_PREFIX/bin/quorix-uninstall
+    [ -x "$program" ] || program=$build/quorix-uninstall
     set +e
-    "$QUORIX_PREFIX/bin/quorix-uninstall" "$@" >"$work/uninstall.out" 2>"$work/uninstall.err"
+    "$program" "$@" >"$work/uninstall.out" 2>"$work/uninstall.err"
     status=$?
     set -e
 }

@@ -34,8 +34,11 @@ fail() { echo "FAIL: $*"; [ -f "$WORK/out.txt" ] && cat "$WORK/out.txt"; exit 1;
 
 install_quorix() { "$SOURCE/scripts/install.sh" "$BUILD" >/dev/null 2>&1 || fail "install"; }
 
+# Starts the uninstaller with ARGS (the installed one while there is one).
 start() {
-    "$QUORIX_PREFIX/bin/quorix-uninstall" "$@" >"$WORK/out.txt" 2>&1 &
+    local program=$QUORIX_PREFIX/bin/quorix-uninstall
+    [ -x "$program" ] || program=$BUILD/quorix-uninstall
+    "$program" "$@" >"$WORK/out.txt" 2>&1 &
     PID=$!
 }
 

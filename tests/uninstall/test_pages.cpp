@@ -111,8 +111,13 @@ TEST(LastPage, SaysCompleteOnlyWhenNothingFailed)
     EXPECT_EQ(lines[2], "Removed /a");
     EXPECT_EQ(lines[3], "Kept /b (you added it)");
 
+    lines = un_report_lines(failed, "/c");
+    EXPECT_EQ(lines[0], "Not removed: ~ (it is read-only)");
+    EXPECT_EQ(un_short_path("/home/ann/.local/x", "/home/ann"), "~/.local/x");
+    EXPECT_EQ(un_short_path("/home/anna/x", "/home/ann"), "/home/anna/x");
+
     un_last_page_texts(unusable, texts);
-    EXPECT_EQ(texts[0], "The install log /x/install.log does not exist");
+    EXPECT_EQ(texts[0], "The install log /x/install.log does not exist.");
     EXPECT_EQ(texts[1], "Nothing was removed.");
 }
 

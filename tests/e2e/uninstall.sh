@@ -73,7 +73,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 # --- removal, keeping what the user added -------------------------------------------------------
-mkdir "$data/Palettes"
+mkdir -p "$data/Palettes"
 echo 'mine' >"$data/Palettes/mine.pal"
 echo 'MaxMemory 99' >"$data/config.txt"   # changed by the user, but installed: it goes
 uninstall --yes "$log"
@@ -92,7 +92,7 @@ rm -r "$data"
 
 # --- removal of the files the user added too -----------------------------------------------------
 install_quorix
-mkdir "$data/Palettes"
+mkdir -p "$data/Palettes"
 echo 'mine' >"$data/Palettes/mine.pal"
 uninstall --yes --remove-added "$log"
 [ "$status" -eq 0 ] || fail "uninstall --remove-added failed ($status)"

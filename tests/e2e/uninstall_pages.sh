@@ -93,7 +93,7 @@ finish() {
 
 # --- the pages, Cancel and No, Back, the box for added files, the removal --------------------
 install_quorix
-mkdir "$DATA/Palettes"
+mkdir -p "$DATA/Palettes"
 echo 'mine' >"$DATA/Palettes/mine.pal"
 start "$LOG"
 WID=$(wait_windows 1) || fail "no window Uninstall"
@@ -102,19 +102,27 @@ key "$WID" Escape
 BOX=$(wait_windows 2) || fail "Cancel asked nothing"
 shot "$BOX" Stop
 key "$BOX" Escape  # No
+for i in $(seq 1 50); do [ "$(windows | grep -c .)" -eq 1 ] && break; sleep 0.2; done
 [ "$(windows | grep -c .)" -eq 1 ] || fail "the question is still there"
 kill -0 "$PID" 2>/dev/null || fail "No ended the program"
 import -window "$WID" "$WORK/first.png"
 key "$WID" Return
 shot "$WID" Prompt2
 key "$WID" alt+b
-import -window "$WID" "$WORK/back.png"
-[ "$(compare -metric AE "$WORK/first.png" "$WORK/back.png" null: 2>&1)" = 0 ] || fail "Back did not show the first page"
+same=
+for i in $(seq 1 20); do
+    import -window "$WID" "$WORK/back.png"
+    [ "$(compare -metric AE "$WORK/first.png" "$WORK/back.png" null: 2>&1)" = 0 ] && { same=1; break; }
+    sleep 0.5
+done
+[ -n "$same" ] || fail "Back did not show the first page"
 [ -f "$DATA/config.txt" ] || fail "removed before the last Continue"
 key "$WID" alt+a
 shot "$WID" Prompt1-ticked
 key "$WID" Return
 key "$WID" Return
+# The last page comes once the removal is over, when the prefix is gone.
+for i in $(seq 1 50); do [ -e "$QUORIX_PREFIX" ] || break; sleep 0.2; done
 shot "$WID" Prompt3
 [ ! -e "$DATA" ] || fail "the data folder is still there: $(find "$DATA")"
 [ ! -e "$QUORIX_PREFIX" ] || fail "the prefix is still there"
@@ -129,6 +137,7 @@ start "$LOG"
 WID=$(wait_windows 1) || fail "no window Uninstall"
 key "$WID" Return
 key "$WID" Return
+for i in $(seq 1 50); do [ -e "$QUORIX_PREFIX" ] || break; sleep 0.2; done
 shot "$WID" Prompt3-failed
 key "$WID" Return
 finish

@@ -33,11 +33,9 @@ for input in photo.bmp palette.bmp; do
             what="$input $from -> $to ($dither)"
             qx --do "format:depth=$from,palette=optimal" --do "format:depth=$to,dither=$dither" "$input" out.bmp 2>err ||
                 { fail "$what: $(cat err)"; continue; }
-            [ "$(identify -format "%w %h" out.bmp)" = "70 46" ] || fail "$what: size"
-            if [ "$to" -le 8 ]; then
-                count=$(colours out.bmp)
-                [ "$count" -le $((1 << to)) ] || fail "$what: $count colours"
-            fi
+            read -r width height count < <(identify -format "%w %h %k\n" out.bmp)
+            [ "$width $height" = "70 46" ] || fail "$what: size"
+            [ "$to" -gt 8 ] || [ "$count" -le $((1 << to)) ] || fail "$what: $count colours"
         done
     done
 done

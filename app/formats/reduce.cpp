@@ -78,6 +78,7 @@ tk_err reduce_to_standard_256(Image* image, Image** out_image)
     TK_TRY(image_create(image->width, image->height, 8, &copy));
     copy->x_res = image->x_res;
     copy->y_res = image->y_res;
+    image_share_profile(copy, image);
     palette_set_default(copy);
     if (!nearest.built) build_nearest(copy->palette);
     tk_err err = nullptr;

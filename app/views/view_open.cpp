@@ -185,7 +185,8 @@ tk_err view_close(View* view, bool* out_closed)
 
 tk_err view_remove(View* view)
 {
-    tk_err first_error = tk_broadcast(APPMSG_VIEW_CLOSING, view, 0);
+    static tk_error_block kept;
+    tk_err first_error = tk_error_keep(&kept, nullptr, tk_broadcast(APPMSG_VIEW_CLOSING, view, 0));
     Document* doc = view->document;
     if (doc->view_count > 1) {
         // The frame goes out of memory when no other view shows it.
@@ -195,7 +196,7 @@ tk_err view_remove(View* view)
     dismantle(view);
     if (doc->view_count == 0) {
         tk_err err = doc_destroy(&doc);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }

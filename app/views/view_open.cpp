@@ -159,6 +159,8 @@ tk_err view_open(Document* doc, View* copy, View** out_view)
     }
     if (!err) err = place_window(view);
     if (err) {
+        static tk_error_block kept;
+        err = tk_error_keep(&kept, nullptr, err);
         dismantle(view);
         return err;
     }

@@ -64,7 +64,7 @@ tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const 
                   bool update_document)
 {
     if (!format->save) return nullptr;
-    if (tk_memsink_active()) return run_writer(doc, frame, format, path, type, true);
+    if (tk_memsink_serves(path)) return run_writer(doc, frame, format, path, type, true);
     char temporary[1024];
     TK_TRY(tk_snprintf(sizeof temporary, nullptr, temporary, "%s.%d.qxtmp", path, tk_process_id()));
     tk_err err = run_writer(doc, frame, format, temporary, type, false);

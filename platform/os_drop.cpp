@@ -166,8 +166,9 @@ bool os_drag_file_out(os_hwnd window, os_drag_provide_fn provide, void* context)
     }
     auto* drag = new QDrag(record->client);
     drag->setMimeData(data);
+    // Qt lets the drag go itself: on some systems only once the target has taken the data, after
+    // this returns.
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
     return action == Qt::CopyAction;
 }
 

@@ -11,7 +11,7 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=${2:-$(dirname "$0")/../..}
 . "$(dirname "$0")/xvfb_common.bash"
 
-require_tools xdotool xclip xwininfo import convert compare python3
+require_tools xdotool xclip xwininfo import convert compare
 [ -x "$BUILD/quorix" ] && [ -x "$BUILD/qxinstall" ] || { echo "quorix not built"; exit 1; }
 
 start_xvfb
@@ -185,8 +185,10 @@ D=$(wait_window d.bmp "$OTHER") || fail "--new-instance opened no program of its
 sleep 1
 [ "$(xdotool search --onlyvisible --name '^c\.bmp$' 2>/dev/null | while read -r w; do xdotool getwindowpid "$w"; done | sort -u)" = "$PID" ] ||
     fail "a request went to the program started with --new-instance"
-xdotool windowmove "$A" 20 60
-xdotool windowmove "$D" 520 60
+# Side by side, neither covering the other.
+xdotool windowsize "$A" 440 340 windowmove "$A" 20 60
+xdotool windowsize "$D" 440 340 windowmove "$D" 540 60
+sleep 0.5
 focus "$A"
 eval "$(xdotool getwindowgeometry --shell "$A")"
 FROM_X=$((X + 60)) FROM_Y=$((Y + 80))
@@ -213,16 +215,20 @@ else
 fi
 
 # --- another user ------------------------------------------------------------------------------
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1; then
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1 && [ -x /usr/bin/python3 ]; then
     SOCKET="$XDG_RUNTIME_DIR/quorix-$(id -u)"
     [ -S "$SOCKET" ] || fail "no socket at $SOCKET"
-    # Only the credentials stand in the way: the folder and socket are opened to everyone.
-    chmod 711 "$XDG_RUNTIME_DIR"
+    # Only the credentials stand in the way: the folders and the socket are opened to everyone.
+    chmod 711 "$WORK" "$XDG_RUNTIME_DIR"
     chmod 666 "$SOCKET"
-    cat >client.py <<'EOF'
+    CLIENT=/tmp/qx-other-user-$$.py
+    cat >"$CLIENT" <<'EOF'
 import socket, struct, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(sys.argv[1])
+try:
+    s.connect(sys.argv[1])
+except OSError:
+    sys.exit(2)
 text = ('[open("%s")]' % sys.argv[2]).encode()
 s.sendall(struct.pack('<I', len(text)) + text)
 s.settimeout(5)
@@ -233,16 +239,16 @@ except (ConnectionResetError, socket.timeout):
 sys.exit(0 if reply else 1)
 EOF
     convert -size 10x10 xc:pink -type TrueColor BMP3:/tmp/qx-other-user-$$.bmp
-    chmod 644 /tmp/qx-other-user-$$.bmp
-    setpriv --reuid=65534 --regid=65534 --clear-groups python3 client.py "$SOCKET" /tmp/qx-other-user-$$.bmp
+    chmod 644 /tmp/qx-other-user-$$.bmp "$CLIENT"
+    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 "$CLIENT" "$SOCKET" /tmp/qx-other-user-$$.bmp
     STATUS=$?
     sleep 1
-    rm -f /tmp/qx-other-user-$$.bmp
-    chmod 700 "$XDG_RUNTIME_DIR"
-    [ "$STATUS" = 1 ] || fail "another user's request was answered (status $STATUS)"
+    rm -f /tmp/qx-other-user-$$.bmp "$CLIENT"
+    chmod 700 "$WORK" "$XDG_RUNTIME_DIR"
+    [ "$STATUS" = 1 ] || fail "another user's request was not sent away unanswered (status $STATUS: 0 answered, 2 no connection)"
     [ -z "$(xdotool search --onlyvisible --name "qx-other-user" 2>/dev/null)" ] || fail "another user's file was opened"
     echo "another user's process is sent away unanswered"
 else
-    echo "another user: not root or no setpriv here (the unit test checks the credentials)"
+    echo "another user: not root, or no setpriv or /usr/bin/python3 here (the unit test checks the credentials)"
 fi
 echo "OK"

@@ -116,14 +116,15 @@ echo "offered: $TARGETS"
 case " $TARGETS" in *" image/bmp "*) ;; *) fail "Copy offered no image/bmp" ;; esac
 clip_out image/bmp copied.bmp
 [ "$(differing copied.bmp a.bmp)" = 0 ] || fail "image/bmp does not hold the frame's pixels"
-case " $TARGETS" in
-*" image/png "*)
+# A build that writes PNG files offers PNG first.
+if "$BUILD/qxconvert" a.bmp probe.png >/dev/null 2>&1; then
+    [ "$(echo "$TARGETS" | awk '{print $1}')" = image/png ] || fail "Copy did not offer image/png first"
     clip_out image/png copied.png
     [ "$(differing copied.png a.bmp)" = 0 ] || fail "image/png does not hold the frame's pixels"
-    echo "Copy: image/png and image/bmp hold the frame's pixels"
-    ;;
-*) echo "Copy: image/bmp holds the frame's pixels (this build writes no PNG)" ;;
-esac
+    echo "Copy: image/png (first) and image/bmp hold the frame's pixels"
+else
+    echo "Copy: image/bmp holds the frame's pixels (this build writes no PNG)"
+fi
 
 # --- paste -------------------------------------------------------------------------------------
 # Reads back the frame of window $1 through Copy.
@@ -230,11 +231,11 @@ try:
 except OSError:
     sys.exit(2)
 text = ('[open("%s")]' % sys.argv[2]).encode()
-s.sendall(struct.pack('<I', len(text)) + text)
 s.settimeout(5)
 try:
+    s.sendall(struct.pack('<I', len(text)) + text)
     reply = s.recv(4)
-except (ConnectionResetError, socket.timeout):
+except OSError:
     reply = b''
 sys.exit(0 if reply else 1)
 EOF
@@ -251,4 +252,8 @@ EOF
 else
     echo "another user: not root, or no setpriv or /usr/bin/python3 here (the unit test checks the credentials)"
 fi
+# Both programs end as the session's end asks them to.
+kill -TERM "$PID" "$OTHER"
+wait "$PID" "$OTHER" 2>/dev/null
+PID= OTHER=
 echo "OK"

@@ -3,6 +3,7 @@
 // into ours.
 #include "platform/os_clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -61,9 +62,14 @@ public:
     }
     void set(uint32_t format, QByteArray bytes) const { made_[format] = std::move(bytes); }
 
+    // A bitmap offered without a PNG is offered as PNG too, first: many programs take pictures only
+    // as PNG. The window system converts the bitmap, so the pixels are the bitmap's.
+    bool derives_png() const { return holds(OS_CF_BMP) && !holds(OS_CF_PNG); }
+
     QStringList formats() const override
     {
         QStringList names;
+        if (derives_png()) names << QStringLiteral("image/png");
         for (uint32_t format : formats_)
             if (const char* mime = offered_name(format)) names << QString::fromLatin1(mime);
         // Plain text is asked for under both names.
@@ -81,21 +87,43 @@ protected:
             if (name && (mime == QLatin1String(name) || (each == OS_CF_TEXT && mime == QLatin1String("text/plain"))))
                 format = each;
         }
+        if (!format && derives_png() && mime == QLatin1String("image/png")) return derived_png();
         if (!format) return {};
-        // Made once, when first asked for; the owner supplies the bytes while this call waits.
-        if (made_.find(format) == made_.end())
-            os_send_message(owner_, WM_RENDERFORMAT, format, static_cast<os_lparam>(serial_));
-        auto made = made_.find(format);
-        if (made == made_.end()) return QByteArray();
-        if (format == OS_CF_TEXT) return QString::fromUtf8(made->second);
-        return made->second;
+        const QByteArray* made = made_of(format);
+        if (!made) return QByteArray();
+        if (format == OS_CF_TEXT) return QString::fromUtf8(*made);
+        return *made;
     }
 
 private:
+    // The bytes of FORMAT, made once, when first asked for: the owner supplies them while this call
+    // waits. Null when the owner made none.
+    const QByteArray* made_of(uint32_t format) const
+    {
+        if (made_.find(format) == made_.end())
+            os_send_message(owner_, WM_RENDERFORMAT, format, static_cast<os_lparam>(serial_));
+        auto made = made_.find(format);
+        return made == made_.end() ? nullptr : &made->second;
+    }
+    // The bitmap as PNG; nothing when the bitmap could not be made or read.
+    QByteArray derived_png() const
+    {
+        if (png_.isEmpty()) {
+            const QByteArray* bitmap = made_of(OS_CF_BMP);
+            QImage image;
+            if (!bitmap || !image.loadFromData(*bitmap, "BMP")) return QByteArray();
+            QBuffer buffer(&png_);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "PNG")) png_.clear();
+        }
+        return png_;
+    }
+
     os_hwnd owner_;
     uint64_t serial_;
     std::vector<uint32_t> formats_;
     mutable std::map<uint32_t, QByteArray> made_;
+    mutable QByteArray png_;
 };
 
 QPointer<Offer> current;

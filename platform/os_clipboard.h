@@ -19,6 +19,8 @@ enum : uint32_t {
 };
 
 // Makes FORMATS (ending with 0) the clipboard's content, owned by OWNER, none of them made yet.
+// An offer of OS_CF_BMP without OS_CF_PNG is also offered as PNG, first, converted from the bitmap
+// when asked for.
 // When a program (this one included) asks for a format, WM_RENDERFORMAT (format, serial) is sent
 // to OWNER, whose procedure supplies the bytes with os_clipboard_set_data; a format left without
 // bytes is given as empty. When the content is replaced or another program takes the clipboard,

@@ -11,7 +11,7 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=${2:-$(dirname "$0")/../..}
 . "$(dirname "$0")/xvfb_common.bash"
 
-require_tools xdotool xclip xwininfo import convert compare
+require_tools xdotool xclip xwininfo import convert compare identify
 [ -x "$BUILD/quorix" ] && [ -x "$BUILD/qxinstall" ] || { echo "quorix not built"; exit 1; }
 
 start_xvfb
@@ -116,15 +116,12 @@ echo "offered: $TARGETS"
 case " $TARGETS" in *" image/bmp "*) ;; *) fail "Copy offered no image/bmp" ;; esac
 clip_out image/bmp copied.bmp
 [ "$(differing copied.bmp a.bmp)" = 0 ] || fail "image/bmp does not hold the frame's pixels"
-# A build that writes PNG files offers PNG first.
-if "$BUILD/qxconvert" a.bmp probe.png >/dev/null 2>&1; then
-    [ "$(echo "$TARGETS" | awk '{print $1}')" = image/png ] || fail "Copy did not offer image/png first"
-    clip_out image/png copied.png
-    [ "$(differing copied.png a.bmp)" = 0 ] || fail "image/png does not hold the frame's pixels"
-    echo "Copy: image/png (first) and image/bmp hold the frame's pixels"
-else
-    echo "Copy: image/bmp holds the frame's pixels (this build writes no PNG)"
-fi
+# PNG first, with the frame's exact pixels.
+[ "$(echo "$TARGETS" | awk '{print $1}')" = image/png ] || fail "Copy did not offer image/png first"
+clip_out image/png copied.png
+[ "$(identify -format %m copied.png 2>/dev/null)" = PNG ] || fail "image/png is not a PNG file"
+[ "$(differing copied.png a.bmp)" = 0 ] || fail "image/png does not hold the frame's pixels"
+echo "Copy: image/png (first) and image/bmp hold the frame's pixels"
 
 # --- paste -------------------------------------------------------------------------------------
 # Reads back the frame of window $1 through Copy.

@@ -123,6 +123,12 @@ TEST_F(ClipboardViewTest, CopyGivesTheFrameAsItWasAndPasteReadsItBack)
     const Picture copied = decode_bmp(bmp);
     EXPECT_EQ(copied.width, 7);
     EXPECT_EQ(copied.pixels, original.pixels);
+    // PNG is offered first in every build: made by the PNG writer where there is one, else
+    // converted from the bitmap (the end-to-end check compares its pixels with an outside tool).
+    const std::string png = clipboard_bytes(OS_CF_PNG);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\7\0\0\0\5", 8)) << "width and height";
 
     Document* target = document_with(picture(3, 3, 8, 90, colours), "Target");
     View* pasted_into = open_view(target);

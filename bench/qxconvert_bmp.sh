@@ -8,18 +8,7 @@
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source/build-release}
-if [ ! -x "$build/qxconvert" ] || [ ! -x "$build/qxinstall" ]; then
-    cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF >/dev/null
-    cmake --build "$build" -j 2 -t qxconvert qxinstall
-fi
-command -v hyperfine >/dev/null || { echo "hyperfine is not installed (scripts/setup.sh)"; exit 1; }
-python=/usr/bin/python3  # Debian's, with python3-pil
-"$python" -c "import PIL" 2>/dev/null || { echo "Pillow is not installed (scripts/setup.sh)"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qxconvert-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QUORIX_REGISTRY=$work/registry
-"$build/qxinstall" --quiet "$source/resources/data"
+. "$source/bench/qxconvert_common.bash"
 
 # A picture with detail in every row: a 6000 x 4000 true-colour bitmap, 72 MB of pixels.
 "$python" - "$work/big.bmp" <<'PY'

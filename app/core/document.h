@@ -41,6 +41,7 @@ struct Frame {
     int32_t height;
     int32_t x_res;  // dpi
     int32_t y_res;
+    int32_t edited;  // 1 once an edit changed the loaded state: the frame then stays in memory
 };
 
 // An open file or new picture: a zeroed heap record in the document list.
@@ -115,8 +116,10 @@ const char* frame_info_line(const Frame* frame, int32_t line);
 // range, the frame stays unloaded and there is no error. A loader's error is returned and the
 // frame is left unloaded.
 tk_err frame_load(Document* doc, View* view, int32_t index);
-// When at most one view of the document shows frame INDEX and the frame has a state: frees its redo
-// and undo chains, its state and its info (closing its info window). The modified flag stays.
+// When at most one view of the document shows frame INDEX and the frame has a state that was never
+// edited and has no undo or redo steps: frees that state and its info (closing its info window).
+// An edited frame stays in memory with its history until the document closes, since reading the
+// file again would lose its changes. The modified flag stays.
 void frame_unload(Document* doc, View* view, int32_t index);
 
 // The frame loader: loads frame INDEX of DOC from DOC->path, setting frames[INDEX].state. The file

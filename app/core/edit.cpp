@@ -55,6 +55,7 @@ tk_err edit_frame(Document* doc, int32_t index, View* view, const EditGeometry* 
     } else {
         undo_prepare(current);
         frame->state = work;
+        frame->edited = 1;
         if (undo_steps() > 0) {
             undo_link(current, work);
         } else {

@@ -36,7 +36,8 @@ using edit_fn = tk_err (*)(void* context, FrameState* source, FrameState* work);
 //  4. FN builds the result;
 //  5. on failure the working state is destroyed and the frame's state and history are as before;
 //     on success the history is trimmed (undo_prepare), the working state becomes current and the
-//     old one the newest undo step, or is destroyed with UndoSteps 0;
+//     old one the newest undo step, or is destroyed with UndoSteps 0; the frame is marked edited
+//     (it stays in memory from then on);
 //  6. the displays are rebuilt, the long process ends and, after a success, APPMSG_FRAME_CHANGED
 //     is broadcast with VIEW (which marks the document modified).
 // Returns FN's error, or the first error of the steps around it.

@@ -125,6 +125,7 @@ void frame_unload(Document* doc, View* view, int32_t index)
     const DocViewHooks* hooks = doc_view_hooks();
     int32_t showing = hooks && hooks->count_showing ? hooks->count_showing(doc, index) : 0;
     if (showing > 1 || !frame->state) return;
+    if (frame->edited || frame->state->previous || frame->state->next) return;
     undo_free_history(&frame->state);
     frame_free_info(frame);
 }

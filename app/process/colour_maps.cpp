@@ -21,17 +21,79 @@ bool is_grey_word(uint32_t word) { return palette_red(word) == palette_green(wor
 
 }  // namespace
 
+void nearest_search_prepare(NearestSearch* search, const uint32_t* palette, int32_t count)
+{
+    count = std::clamp(count, 0, 256);
+    search->count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t word = palette[i];
+        search->entries[i] = {static_cast<int32_t>(palette_green(word)), static_cast<int32_t>(palette_red(word)),
+                              static_cast<int32_t>(palette_blue(word)), i};
+    }
+    std::stable_sort(search->entries, search->entries + count,
+                     [](const NearestSearch::Entry& a, const NearestSearch::Entry& b) { return a.green < b.green; });
+    int32_t position = 0;
+    for (int32_t level = 0; level < 256; ++level) {
+        while (position < count && search->entries[position].green < level) ++position;
+        search->start[level] = static_cast<int16_t>(position);
+    }
+}
+
+int32_t nearest_search_find(const NearestSearch* search, uint32_t red, uint32_t green, uint32_t blue)
+{
+    const int32_t r = static_cast<int32_t>(red), g = static_cast<int32_t>(green), b = static_cast<int32_t>(blue);
+    const NearestSearch::Entry* entries = search->entries;
+    int32_t best_distance = INT32_MAX;
+    int32_t best = 0;
+    auto consider = [&](const NearestSearch::Entry& entry) {
+        int32_t dr = entry.red - r, dg = entry.green - g, db = entry.blue - b;
+        int32_t distance = 3 * dr * dr + 10 * dg * dg + db * db;
+        if (distance < best_distance || (distance == best_distance && entry.index < best)) {
+            best_distance = distance;
+            best = entry.index;
+        }
+    };
+    // Outwards in both directions; a direction ends where green alone is further than the best (an
+    // entry exactly as far may still win by coming first in the palette).
+    int32_t up = search->start[g];
+    int32_t down = up - 1;
+    bool going_up = up < search->count, going_down = down >= 0;
+    while (going_up || going_down) {
+        if (going_up) {
+            int32_t dg = entries[up].green - g;
+            if (10 * dg * dg > best_distance) {
+                going_up = false;
+            } else {
+                consider(entries[up]);
+                going_up = ++up < search->count;
+            }
+        }
+        if (going_down) {
+            int32_t dg = entries[down].green - g;
+            if (10 * dg * dg > best_distance) {
+                going_down = false;
+            } else {
+                consider(entries[down]);
+                going_down = --down >= 0;
+            }
+        }
+    }
+    return best;
+}
+
 const uint8_t* inverse_colour_map(const uint32_t* palette, int32_t count)
 {
     count = std::clamp(count, 0, 256);
     if (cache.built && cache.count == count &&
         std::memcmp(cache.entries, palette, static_cast<size_t>(count) * sizeof(uint32_t)) == 0)
         return cache.cells;
+    NearestSearch search;
+    nearest_search_prepare(&search, palette, count);
     for (uint32_t i = 0; i < 16; ++i)
         for (uint32_t j = 0; j < 16; ++j)
             for (uint32_t k = 0; k < 16; ++k)
                 cache.cells[i << 8 | j << 4 | k] =
-                    static_cast<uint8_t>(nearest_colour_rgb(palette, 0, count - 1, 16 * i + 8, 16 * j + 8, 16 * k + 8));
+                    static_cast<uint8_t>(nearest_search_find(&search, 16 * i + 8, 16 * j + 8, 16 * k + 8));
     std::memcpy(cache.entries, palette, static_cast<size_t>(count) * sizeof(uint32_t));
     cache.count = count;
     cache.built = true;

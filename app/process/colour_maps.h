@@ -17,6 +17,21 @@ inline uint32_t inverse_map_cell(uint32_t red, uint32_t green, uint32_t blue)
 // the kept map was made for; the result is valid until the next call.
 const uint8_t* inverse_colour_map(const uint32_t* palette, int32_t count);
 
+// A palette prepared for many nearest-colour searches: the entries in order of green (the channel
+// that weighs most), so that a search looks outwards from the target's green and stops as soon as
+// green alone is further than the best distance found. Finds exactly what nearest_colour finds,
+// the first of equally near entries included.
+struct NearestSearch {
+    struct Entry {
+        int32_t green, red, blue, index;
+    };
+    Entry entries[256];
+    int32_t count;
+    int16_t start[256];  // per green level, the first entry of that green or more
+};
+void nearest_search_prepare(NearestSearch* search, const uint32_t* palette, int32_t count);
+int32_t nearest_search_find(const NearestSearch* search, uint32_t red, uint32_t green, uint32_t blue);
+
 // Fills MAP[level] with the index of the grey entry of PALETTE (COUNT entries) whose level is
 // nearest to each level 0..255 (the lower on ties; of entries of the same level, the first).
 // Returns the number of distinct grey levels the palette has; with none, MAP is all 0.

@@ -28,8 +28,7 @@ enum Lookup {
 struct ExactTable {
     std::vector<uint8_t> index;   // by colour red | green << 8 | blue << 16
     std::vector<uint64_t> known;  // one bit per colour
-    const uint32_t* palette;
-    int32_t count;
+    NearestSearch search;
 
     uint8_t find(uint32_t red, uint32_t green, uint32_t blue)
     {
@@ -37,7 +36,7 @@ struct ExactTable {
         uint64_t bit = uint64_t{1} << (colour & 63);
         uint64_t& word = known[colour >> 6];
         if (!(word & bit)) {
-            index[colour] = static_cast<uint8_t>(nearest_colour_rgb(palette, 0, count - 1, red, green, blue));
+            index[colour] = static_cast<uint8_t>(nearest_search_find(&search, red, green, blue));
             word |= bit;
         }
         return index[colour];
@@ -65,61 +64,107 @@ inline int32_t working(uint32_t channel, int32_t carry)
     return std::max(value, 0);
 }
 
+// One channel's share of a pixel's error: 3/16 completes the cell behind (stored), 5/16 goes to
+// its own cell, which is the next pixel's cell behind, and the cell ahead becomes 1/16, the next
+// pixel's own; the carry takes 7/16 and what the row above left ahead.
+struct Channel {
+    uint32_t behind;  // the cell behind the pixel, as far as it is summed
+    uint32_t own;     // its own cell
+    int32_t carry;
+};
+
+inline void spread(Channel& channel, int32_t error, uint32_t* behind_cell, uint32_t ahead_cell)
+{
+    const int32_t e = error / 16;
+    *behind_cell = channel.behind + static_cast<uint32_t>(3 * e);
+    channel.behind = channel.own + static_cast<uint32_t>(5 * e);
+    channel.carry = 7 * e + static_cast<int32_t>(ahead_cell);
+    channel.own = static_cast<uint32_t>(e);
+}
+
 // One row in one direction. OUT receives palette indexes, or 16-bit pixels for LOOKUP_16.
-template <Lookup Mode, bool Simple, typename Out>
-void diffuse_row(Diffusion* d, const uint32_t* in, Out* out, bool backwards)
+//
+// Of the three cells a pixel touches, the one behind it and its own were touched by the pixel
+// before as its own and the one ahead, so they are carried along in registers: each pixel loads
+// only the cell ahead (what the row above left there) and stores only the cell behind, whose sum
+// is then complete. The cells end up as the rules leave them, one at a time.
+template <Lookup Mode, bool Simple, bool Backwards, typename Out>
+void diffuse_row(Diffusion* d, const uint32_t* in, Out* out)
 {
     const int32_t width = d->width;
-    const int32_t step = backwards ? -1 : 1;
-    uint32_t* cells = d->cells.data();
-    int32_t carry[3] = {0, 0, 0};
-    for (int32_t n = 0, x = backwards ? width - 1 : 0; n < width; ++n, x += step) {
-        uint32_t colour = in[x];
-        int32_t value[3] = {working(pixel_red(colour), carry[0]), working(pixel_green(colour), carry[1]),
-                            working(pixel_blue(colour), carry[2])};
-        int32_t error[3];
+    constexpr int32_t step = Backwards ? -1 : 1;
+    uint32_t* const cells = d->cells.data();
+    const uint8_t* const grey_map = d->grey_map;
+    const uint8_t* const inverse = d->inverse;
+    const int32_t(*const entry_value)[3] = d->entry_value;
+    int32_t x = Backwards ? width - 1 : 0;
+    Channel red{}, green{}, blue{};
+    if constexpr (!Simple) {
+        const uint32_t* behind = cells + 3 * (x + 1 - step);
+        const uint32_t* own = cells + 3 * (x + 1);
+        red = {behind[0], own[0], 0};
+        green = {behind[1], own[1], 0};
+        blue = {behind[2], own[2], 0};
+    }
+    for (int32_t n = 0; n < width; ++n, x += step) {
+        const uint32_t colour = in[x];
+        const int32_t r = working(pixel_red(colour), red.carry);
+        const int32_t g = working(pixel_green(colour), green.carry);
+        const int32_t b = working(pixel_blue(colour), blue.carry);
+        int32_t error_r, error_g, error_b;
         if constexpr (Mode == LOOKUP_16) {
-            out[x] = static_cast<Out>((value[0] >> 7) | (value[1] >> 7) << 5 | (value[2] >> 7) << 10);
-            for (int c = 0; c < 3; ++c) error[c] = value[c] & 0x7F;
+            out[x] = static_cast<Out>((r >> 7) | (g >> 7) << 5 | (b >> 7) << 10);
+            error_r = r & 0x7F;
+            error_g = g & 0x7F;
+            error_b = b & 0x7F;
         } else {
             uint32_t index;
             if constexpr (Mode == LOOKUP_GREY) {
-                index = d->grey_map[value[0] >> 4];
+                index = grey_map[r >> 4];
             } else if constexpr (Mode == LOOKUP_EXACT) {
-                index = d->exact.find(static_cast<uint32_t>(value[0] >> 4), static_cast<uint32_t>(value[1] >> 4),
-                                      static_cast<uint32_t>(value[2] >> 4));
+                index = d->exact.find(static_cast<uint32_t>(r >> 4), static_cast<uint32_t>(g >> 4),
+                                      static_cast<uint32_t>(b >> 4));
             } else {
-                index = d->inverse[(value[0] >> 8) << 8 | (value[1] >> 8) << 4 | (value[2] >> 8)];
+                index = inverse[(r >> 8) << 8 | (g >> 8) << 4 | (b >> 8)];
             }
             out[x] = static_cast<Out>(index);
-            const int32_t* entry = d->entry_value[index];
-            for (int c = 0; c < 3; ++c) error[c] = value[c] - entry[c];
+            const int32_t* entry = entry_value[index];
+            error_r = r - entry[0];
+            error_g = g - entry[1];
+            error_b = b - entry[2];
         }
         if constexpr (Simple) {
-            for (int c = 0; c < 3; ++c) carry[c] = error[c];
+            red.carry = error_r;
+            green.carry = error_g;
+            blue.carry = error_b;
         } else {
-            uint32_t* own = cells + 3 * (x + 1);
-            uint32_t* behind = own - 3 * step;
-            uint32_t* ahead = own + 3 * step;
-            for (int c = 0; c < 3; ++c) {
-                int32_t e = error[c] / 16;
-                behind[c] += static_cast<uint32_t>(3 * e);
-                own[c] += static_cast<uint32_t>(5 * e);
-                int32_t old = static_cast<int32_t>(ahead[c]);
-                ahead[c] = static_cast<uint32_t>(e);
-                carry[c] = 7 * e + old;
-            }
+            uint32_t* behind = cells + 3 * (x + 1 - step);
+            const uint32_t* ahead = cells + 3 * (x + 1 + step);
+            spread(red, error_r, behind, ahead[0]);
+            spread(green, error_g, behind + 1, ahead[1]);
+            spread(blue, error_b, behind + 2, ahead[2]);
         }
+    }
+    if constexpr (!Simple) {
+        // X is one past the last pixel: the last pixel's own cell and the one ahead of it.
+        uint32_t* behind = cells + 3 * (x + 1 - step);
+        uint32_t* own = cells + 3 * (x + 1);
+        behind[0] = red.behind, behind[1] = green.behind, behind[2] = blue.behind;
+        own[0] = red.own, own[1] = green.own, own[2] = blue.own;
     }
 }
 
 template <Lookup Mode, typename Out>
 void diffuse(Diffusion* d, const uint32_t* in, Out* out, bool backwards)
 {
-    if (d->simple)
-        diffuse_row<Mode, true>(d, in, out, backwards);
+    if (d->simple && backwards)
+        diffuse_row<Mode, true, true>(d, in, out);
+    else if (d->simple)
+        diffuse_row<Mode, true, false>(d, in, out);
+    else if (backwards)
+        diffuse_row<Mode, false, true>(d, in, out);
     else
-        diffuse_row<Mode, false>(d, in, out, backwards);
+        diffuse_row<Mode, false, false>(d, in, out);
 }
 
 void diffuse_indexes(Diffusion* d, const uint32_t* in, uint8_t* out, bool backwards)
@@ -153,8 +198,7 @@ tk_err dither_fs(const FormatSettings* settings, Image* source, Image* destinati
             d->lookup = LOOKUP_EXACT;
             d->exact.index.assign(size_t{1} << 24, 0);
             d->exact.known.assign(size_t{1} << 18, 0);
-            d->exact.palette = destination->palette;
-            d->exact.count = count;
+            nearest_search_prepare(&d->exact.search, destination->palette, count);
         } else {
             d->lookup = LOOKUP_INVERSE;
             d->inverse = inverse_colour_map(destination->palette, count);

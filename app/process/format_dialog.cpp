@@ -126,6 +126,13 @@ int32_t step_of(const tk_mouse* mouse, int32_t direction)
     return step * direction;
 }
 
+// After a click on an arrow: the arrows never keep the keyboard (Return is OK, not another step).
+tk_err stepped()
+{
+    TK_TRY(refresh());
+    return tk_set_caret(dialog.window, -1, -1, -1);
+}
+
 tk_err set_dither(int32_t dither)
 {
     dialog.working.dither = dither;
@@ -154,12 +161,12 @@ tk_err click_handler(os_hwnd, void*, const tk_mouse* mouse)
     case GADGET_DEPTH_UP:
     case GADGET_DEPTH_DOWN:
         w.depth_index = std::clamp(w.depth_index + step_of(mouse, mouse->gadget == GADGET_DEPTH_UP ? 1 : -1), 1, 7);
-        return refresh();
+        return stepped();
     case GADGET_PALETTE_UP:
     case GADGET_PALETTE_DOWN:
         w.palette_kind =
             std::clamp(w.palette_kind + step_of(mouse, mouse->gadget == GADGET_PALETTE_UP ? 1 : -1), 0, highest_kind);
-        return refresh();
+        return stepped();
     case GADGET_NONE: return set_dither(FORMAT_DITHER_NONE);
     case GADGET_ORDERED: return set_dither(FORMAT_DITHER_ORDERED);
     case GADGET_FS: return set_dither(FORMAT_DITHER_FS);

@@ -33,11 +33,9 @@ for input in photo.bmp palette.bmp; do
             what="$input $from -> $to ($dither)"
             qx --do "format:depth=$from,palette=optimal" --do "format:depth=$to,dither=$dither" "$input" out.bmp 2>err ||
                 { fail "$what: $(cat err)"; continue; }
-            [ "$(identify -format "%w %h" out.bmp)" = "70 46" ] || fail "$what: size"
-            if [ "$to" -le 8 ]; then
-                count=$(colours out.bmp)
-                [ "$count" -le $((1 << to)) ] || fail "$what: $count colours"
-            fi
+            read -r width height count < <(identify -format "%w %h %k\n" out.bmp)
+            [ "$width $height" = "70 46" ] || fail "$what: size"
+            [ "$to" -gt 8 ] || [ "$count" -le $((1 << to)) ] || fail "$what: $count colours"
         done
     done
 done
@@ -92,6 +90,16 @@ qx --do format:depth=8,palette=file:web216,dither=fs photo.bmp web.bmp || fail "
 if [ -f "$fixture" ]; then
     qx --do "format:depth=4,palette=file:fontmanager-wimppal,fed" photo.bmp wimp.bmp || fail "a RISC OS palette file"
     [ "$(colours wimp.bmp)" -le 16 ] || fail "the RISC OS palette file gave more than 16 colours"
+fi
+
+# With --all-frames every image of the file is processed.
+sprites=$source/../shared/fixtures/riscos/paint-moddemo-mode13-mode4,ff9
+if [ -f "$sprites" ]; then
+    qx --all-frames --do format:depth=1,dither=fs "$sprites" frames.bmp || fail "--all-frames"
+    for frame in frames.bmp/*.bmp; do
+        [ "$(colours "$frame")" -le 2 ] || fail "$frame was not made 1 bit"
+    done
+    [ "$(ls frames.bmp | wc -l)" = 3 ] || fail "--all-frames: $(ls frames.bmp | wc -l) images"
 fi
 
 # The errors of --do come before anything is loaded (the input need not exist) and write nothing.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/appmsg.h"
+#include "app/core/edit.h"
 #include "app/core/undo.h"
 #include "tests/app/core/core_fixture.h"
 #include "toolkit/base/heap.h"
@@ -198,21 +199,54 @@ TEST_F(CoreTest, FramesLoadOnDemandAndUnloadWhenNoOtherViewShowsThem)
     EXPECT_EQ(doc->frames[1].state, nullptr) << "a failed load leaves the frame unloaded";
 }
 
-TEST_F(CoreTest, UnloadingDiscardsTheHistory)
+tk_err leave_as_is(void*, FrameState*, FrameState*) { return nullptr; }
+
+// Reading the file again would lose an edit: a frame with undo or redo steps, or edited without a
+// history, stays in memory with its states; only a frame as the file has it goes.
+TEST_F(CoreTest, EditedFramesStayLoadedWithTheirHistory)
 {
-    Document* doc = new_doc();
-    int32_t index = -1;
-    ASSERT_EQ(doc_add_frame(doc, &index, 0), nullptr);
-    FrameState* older = nullptr;
-    FrameState* newer = nullptr;
-    ASSERT_EQ(state_create(16, 16, 8, &older), nullptr);
-    ASSERT_EQ(state_copy(older, &newer), nullptr);
-    undo_link(older, newer);
-    doc->frames[index].state = newer;
-    doc->modified = 1;
-    frame_unload(doc, nullptr, index);
-    EXPECT_EQ(doc->frames[index].state, nullptr);
-    EXPECT_EQ(doc->modified, 1) << "unloading keeps the modified flag";
+    struct Case {
+        const char* what;
+        bool older, newer, edit_without_history;
+        bool kept;
+    } cases[] = {
+        {"an undo step", true, false, false, true},
+        {"a redo step only (every edit undone)", false, true, false, true},
+        {"an edit with UndoSteps 0", false, false, true, true},
+        {"as loaded", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document* doc = new_doc();
+        int32_t index = -1;
+        ASSERT_EQ(doc_add_frame(doc, &index, 0), nullptr);
+        FrameState* current = nullptr;
+        ASSERT_EQ(state_create(16, 16, 8, &current), nullptr);
+        doc->frames[index].state = current;
+        if (c.older || c.newer) {
+            FrameState* other = nullptr;
+            ASSERT_EQ(state_copy(current, &other), nullptr);
+            if (c.older) undo_link(other, current);
+            if (c.newer) undo_link(current, other);
+        }
+        if (c.edit_without_history) {
+            choices.undo_steps = 0;
+            ASSERT_EQ(edit_frame(doc, index, nullptr, nullptr, leave_as_is, nullptr), nullptr);
+            ASSERT_EQ(doc->frames[index].state->previous, nullptr);
+            current = doc->frames[index].state;
+        }
+        doc->modified = 1;
+        frame_unload(doc, nullptr, index);
+        if (c.kept) {
+            EXPECT_EQ(doc->frames[index].state, current);
+            EXPECT_EQ(current->previous != nullptr, c.older);
+            EXPECT_EQ(current->next != nullptr, c.newer);
+        } else {
+            EXPECT_EQ(doc->frames[index].state, nullptr);
+        }
+        EXPECT_EQ(doc->modified, 1) << "unloading keeps the modified flag";
+        ASSERT_EQ(doc_destroy(&doc), nullptr);
+    }
     // The fixture's tear-down checks that no block is left.
 }
 

@@ -83,6 +83,28 @@ TEST_F(PaletteTest, NearestColourWeighsGreenAndKeepsTheFirstOfEquals)
     EXPECT_EQ(nearest_colour(palette, 2, 1, palette[2]), 0);  // an empty range
 }
 
+// The search that starts from the nearest green finds what the plain search finds, ties included.
+TEST_F(PaletteTest, SortedSearchFindsTheSameEntries)
+{
+    uint32_t seed = 99;
+    auto next = [&seed]() { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int32_t count : {0, 1, 2, 16, 200, 256}) {
+        uint32_t palette[256];
+        for (int32_t i = 0; i < count; ++i) {
+            // Coarse channels, so that many entries are equally near, and repeated entries.
+            palette[i] = i > 0 && next() % 5 == 0 ? palette[next() % i]
+                                                   : palette_word(next() % 8 * 36, next() % 8 * 36, next() % 8 * 36);
+        }
+        NearestSearch search;
+        nearest_search_prepare(&search, palette, count);
+        for (int n = 0; n < 3000; ++n) {
+            uint32_t r = next() % 256, g = next() % 256, b = next() % 256;
+            ASSERT_EQ(nearest_search_find(&search, r, g, b), nearest_colour_rgb(palette, 0, count - 1, r, g, b))
+                << count << " " << r << "," << g << "," << b;
+        }
+    }
+}
+
 TEST_F(PaletteTest, GreyLevelMapAndPaletteMap)
 {
     // Greys at 0, 100 (twice) and 255, and a colour in between.

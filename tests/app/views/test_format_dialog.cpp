@@ -1,7 +1,7 @@
 // The "Change format" dialog driven as a user drives it: opened from the Colour menu of a view,
 // depth and palette stepped with the arrows, the dither chosen, OK converting the frame (one undo
 // step that gives back the very same pixels), the keys, and the settings mode other modules use.
-// The same walk runs on a real X screen with pictures (tests/e2e/format_dialog.sh).
+// The same walk runs on a real X screen with pictures (tests/e2e/view_shots.sh).
 #include <string>
 #include <vector>
 
@@ -241,7 +241,7 @@ class FormatDialogUnderX : public FormatDialogTest {
 protected:
     void SetUp() override
     {
-        if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/format_dialog.sh)";
+        if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/view_shots.sh)";
         FormatDialogTest::SetUp();
         ASSERT_EQ(tk_ui_sprites_load(), nullptr);
     }

@@ -3,11 +3,13 @@
 #include "app/core/choices.h"
 #include "app/core/edit.h"
 #include "app/core/undo.h"
+#include "app/formats/load.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
 #include "platform/os_drop.h"
 #include "platform/os_msgbox.h"
 #include "tests/app/views/view_fixture.h"
+#include "tests/toolkit/sprite_builder.h"
 #include "toolkit/dialogs/confirm.h"
 #include "toolkit/events/keys.h"
 #include "toolkit/windows/scroll.h"
@@ -267,6 +269,70 @@ TEST_F(ViewsTest, UndoInAViewUndoesThatViewsFrame)
     EXPECT_TRUE(press(view, vkey('Y', TK_KEY_CTRL)));
     ASSERT_EQ(image_row_read(view_frame_state(view)->image, 0, &row), nullptr);
     EXPECT_EQ(row[1], 7);
+}
+
+// Every pixel index of frame INDEX of DOC, row by row (8-bit frames).
+std::vector<int> indexes_of_frame(Document* doc, int32_t index)
+{
+    std::vector<int> all;
+    Image* image = doc->frames[index].state->image;
+    for (int32_t y = 0; y < image->height; ++y) {
+        const uint8_t* row = nullptr;
+        EXPECT_EQ(image_row_read(image, y, &row), nullptr);
+        all.insert(all.end(), row, row + image->width);
+    }
+    return all;
+}
+
+TEST_F(ViewsTest, AnEditedFrameKeepsItsEditAndUndoWhenTheViewMovesOn)
+{
+    choices.undo_steps = 4;
+    // A sprite file of two 4 x 2 pictures of 8 bits, read frame by frame as the view needs them.
+    const SpriteShape first = {"first", 28, 4, 2, 8, {}, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}};
+    const SpriteShape second = {"second", 28, 4, 2, 8, {}, {{9, 9, 9, 9}, {9, 9, 9, 9}}, {}};
+    const std::vector<uint32_t> area = sprite_area({first, second});
+    const std::string path = dir + "/two,ff9";
+    ASSERT_TRUE(write_file(path, std::string(reinterpret_cast<const char*>(area.data() + 1), (area.size() - 1) * 4)));
+    ASSERT_EQ(open_document_file(path.c_str()), nullptr);
+    Document* doc = doc_first();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 2);
+    View* view = doc->views;
+    ASSERT_NE(view, nullptr);
+    const std::vector<int> original = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(indexes_of_frame(doc, 0), original);
+
+    ASSERT_EQ(edit_frame(doc, 0, view, nullptr, paint_seven, nullptr), nullptr);
+    const std::vector<int> sevens(8, 7);
+    ASSERT_EQ(view_goto_frame(view, 1), nullptr);
+    ASSERT_NE(doc->frames[0].state, nullptr) << "the edited frame stays in memory";
+    EXPECT_EQ(indexes_of_frame(doc, 1), std::vector<int>(8, 9));
+    ASSERT_EQ(view_goto_frame(view, 0), nullptr);
+    EXPECT_EQ(doc->frames[1].state, nullptr) << "a frame as the file has it is let go";
+    EXPECT_EQ(indexes_of_frame(doc, 0), sevens);
+    EXPECT_EQ(doc->modified, 1);
+    EXPECT_EQ(title_of(view), "two,ff9 *");
+
+    // The undo step came back with the frame, and so did the redo step.
+    ASSERT_TRUE(view_command_available(view, VIEW_CMD_UNDO));
+    EXPECT_TRUE(press(view, vkey('Z', TK_KEY_CTRL)));
+    EXPECT_EQ(indexes_of_frame(doc, 0), original);
+    ASSERT_EQ(view_goto_frame(view, 1), nullptr);
+    ASSERT_EQ(view_goto_frame(view, 0), nullptr);
+    ASSERT_TRUE(view_command_available(view, VIEW_CMD_REDO));
+    EXPECT_TRUE(press(view, vkey('Y', TK_KEY_CTRL)));
+    EXPECT_EQ(indexes_of_frame(doc, 0), sevens);
+
+    // Saving writes the edit.
+    const std::string saved = dir + "/saved,ff9";
+    dialog_answers().push_back({saved, 0, 0, OS_FILE_CHOSEN});
+    ASSERT_EQ(view_save_dialog(view), nullptr);
+    EXPECT_EQ(doc->modified, 0);
+    ASSERT_EQ(open_document_file(saved.c_str()), nullptr);
+    Document* reread = doc_first();
+    ASSERT_NE(reread, doc);
+    ASSERT_EQ(reread->frame_count, 1);
+    EXPECT_EQ(indexes_of_frame(reread, 0), sevens);
 }
 
 TEST_F(ViewsTest, ADroppedFileReplacesTheDocument)

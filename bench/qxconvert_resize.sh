@@ -10,11 +10,12 @@
 #      once each under /usr/bin/time, with the peak resident sets; the bars are Quorix at most
 #      300 MB and at most twice the libvips time;
 #   4. 16000 x 16000 down to 1600 x 1600 with MaxMemory 64 MB: Quorix's peak under 160 MB.
-# Quorix reads BMP files, libvips the same pixels as PPM (its streaming reader), ImageMagick and GraphicsMagick BMP.
+# Quorix reads BMP files, libvips the same pixels as PPM (streamed: sequential access), ImageMagick and GraphicsMagick BMP.
 # The peers filter differently (half-pixel offsets), so only times are compared, never pixels.
 # Usage: bench/qxconvert_resize.sh [BUILD_DIR]
 #   BUILD_DIR holds a Release build of qxconvert and qxinstall (default build-release, configured
-#   and built when missing). RUNS=N sets hyperfine's runs (default 5); SMALL_ONLY=1 skips 3 and 4;
+#   and built when missing). RUNS=N sets hyperfine's runs (default 5); SMALL_ONLY=1 skips 3 and 4,
+#   LARGE_ONLY=1 runs only them;
 #   SCRAP=DIR puts the pictures and Quorix's scrap files there (default $TMPDIR or /tmp).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,6 +77,7 @@ for name, r in results.items():
 PY
 }
 
+if [ "${LARGE_ONLY:-0}" != 1 ]; then
 make_pictures 6000 4000 photo
 echo "== 6000 x 4000 down to 1500 x 1000, Lanczos"
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/down.json" \
@@ -91,7 +93,8 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/up.json" \
     -n "vips" "vips resize $work/photo.ppm $work/up-vips.ppm 2 --kernel lanczos3" \
     -n "GraphicsMagick" "gm convert $work/photo.bmp -filter Lanczos -resize 12000x8000! $work/up-gm.bmp"
 ratios "$work/up.json"
-rm -f "$work"/up-* "$work"/down-*
+rm -f "$work"/up-* "$work"/down-* "$work"/photo.*
+fi
 [ "${SMALL_ONLY:-0}" = 1 ] && exit 0
 
 # measure NAME COMMAND...: one run under /usr/bin/time; prints and records elapsed, processor
@@ -111,7 +114,7 @@ make_pictures 30000 20000 huge
 echo "== 30000 x 20000 (1.8 GB) down to 3000 x 2000, Lanczos, MaxMemory 256 MB"
 measure qxconvert $qx --set MAIN.MaxMemory=268435456 --do resize:width=3000,height=2000,filter=lanczos \
     "$work/huge.bmp" "$work/huge-qx.bmp"
-measure vips vips resize "$work/huge.ppm" "$work/huge-vips.ppm" 0.1 --kernel lanczos3
+measure vips vips resize "$work/huge.ppm[access=sequential]" "$work/huge-vips.ppm" 0.1 --kernel lanczos3
 "$python" - "$(value qxconvert 1)" "$(value vips 1)" <<'PY'
 import sys
 qx, vips = map(float, sys.argv[1:])

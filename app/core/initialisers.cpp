@@ -16,6 +16,7 @@
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "app/process/format.h"
+#include "app/process/resize.h"
 #include "app/views/view_clipboard.h"
 #include "app/views/views_init.h"
 #include "toolkit/events/handlers.h"
@@ -90,7 +91,9 @@ const app_initialiser app_initialisers[] = {
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)
     {"memory", init_memory},
-    // 6: colour chooser; 7: colour balance; 8: resize; 9: colour management
+    // 6: colour chooser; 7: colour balance
+    {"resize", resize_init},
+    // 9: colour management
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the
     //     memory limit)
     {"choices", choices_init},

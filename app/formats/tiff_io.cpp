@@ -1,0 +1,150 @@
+// TIFF files: libtiff's client procedures on the program's streams, and its messages.
+#include "app/formats/tiff_io.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/formats/codec.h"
+#include "app/formats/tiff_codec.h"
+#include "app/image/memory.h"
+#include "toolkit/base/report.h"
+#include "toolkit/base/strfmt.h"
+
+namespace {
+
+// "<module>: <text>" into OUT.
+void format_message(char* out, size_t capacity, const char* module, const char* format, va_list args)
+{
+    int used = module && *module ? std::snprintf(out, capacity, "%s: ", module) : 0;
+    if (used < 0 || static_cast<size_t>(used) >= capacity) used = 0;
+    std::vsnprintf(out + used, capacity - static_cast<size_t>(used), format, args);
+}
+
+int on_error(TIFF*, void* user, const char* module, const char* format, va_list args)
+{
+    auto* file = static_cast<TiffFile*>(user);
+    format_message(file->message, sizeof file->message, module, format, args);
+    return 1;  // handled: libtiff's own handler stays silent
+}
+
+int on_warning(TIFF*, void*, const char* module, const char* format, va_list args)
+{
+    if (tiff_settings.warnings == 1) {
+        char text[252];
+        format_message(text, sizeof text, module, format, args);
+        tk_warn(text);
+    }
+    return 1;
+}
+
+TiffFile* file_of(thandle_t handle) { return static_cast<TiffFile*>(handle); }
+
+tmsize_t proc_read(thandle_t handle, void* buffer, tmsize_t size)
+{
+    TiffFile* file = file_of(handle);
+    size_t count = 0;
+    tk_err err = tk_stream_read(file->stream, buffer, static_cast<size_t>(size), &count);
+    if (err) {
+        file->stream_error = err;
+        return -1;
+    }
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t proc_write(thandle_t handle, void* buffer, tmsize_t size)
+{
+    TiffFile* file = file_of(handle);
+    tk_err err = tk_stream_write_all(file->stream, buffer, static_cast<size_t>(size));
+    if (err) {
+        if (!file->stream_error) file->stream_error = err;
+        return -1;
+    }
+    return size;
+}
+
+toff_t proc_seek(thandle_t handle, toff_t offset, int whence)
+{
+    TiffFile* file = file_of(handle);
+    int64_t base = 0;
+    tk_err err = nullptr;
+    if (whence == SEEK_CUR) err = tk_stream_tell(file->stream, &base);
+    else if (whence == SEEK_END) err = tk_stream_length(file->stream, &base);
+    int64_t target = base + static_cast<int64_t>(offset);
+    if (!err && (target < 0 || offset > static_cast<toff_t>(INT64_MAX))) return static_cast<toff_t>(-1);
+    if (!err) err = tk_stream_seek(file->stream, target);
+    if (err) {
+        file->stream_error = err;
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(target);
+}
+
+int proc_close(thandle_t) { return 0; }
+
+toff_t proc_size(thandle_t handle)
+{
+    int64_t length = 0;
+    if (tk_stream_length(file_of(handle)->stream, &length)) return 0;
+    return static_cast<toff_t>(length);
+}
+
+int proc_map(thandle_t, void**, toff_t*) { return 0; }
+void proc_unmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+TiffFile::~TiffFile()
+{
+    if (tiff) TIFFClose(tiff);
+}
+
+tk_err tiff_io_open(TiffFile* file, tk_stream* stream, const char* name, const char* mode)
+{
+    file->stream = stream;
+    file->message[0] = '\0';
+    // libtiff reads its header where the stream stands.
+    TK_TRY(tk_stream_seek(stream, 0));
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return tk_make_error(TK_ERR_NO_MEMORY);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, file);
+    // A damaged directory may ask for absurd arrays; none may be larger than the image memory.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(mem_limit()));
+    // "m": no memory mapping (the stream has none to give).
+    char full_mode[8];
+    std::snprintf(full_mode, sizeof full_mode, "%sm", mode);
+    file->tiff = TIFFClientOpenExt(name, full_mode, file, proc_read, proc_write, proc_seek, proc_close, proc_size,
+                                   proc_map, proc_unmap, options);
+    TIFFOpenOptionsFree(options);
+    if (file->tiff) return nullptr;
+    tk_err err = tiff_io_error(file);
+    return err ? err : tk_make_error(FMT_ERR_NOT_TYPE);
+}
+
+tk_err tiff_io_error(const TiffFile* file)
+{
+    if (file->stream_error) return file->stream_error;
+    if (file->message[0]) return tk_make_error_text(0, "%s", file->message);
+    return nullptr;
+}
+
+tk_err tiff_io_close(TiffFile* file, tk_err err)
+{
+    if (file->tiff) {
+        TIFFClose(file->tiff);
+        file->tiff = nullptr;
+    }
+    return err ? err : tiff_io_error(file);
+}
+
+void tiff_io_warn(const TiffFile*, const char* format, ...)
+{
+    if (tiff_settings.warnings != 1) return;
+    char text[252];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    tk_warn(text);
+}

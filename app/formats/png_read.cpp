@@ -28,6 +28,7 @@ enum class Alpha {
 // because libpng leaves it by a long jump on every error.
 struct Reader {
     PngIo io;
+    int64_t file_length = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     FrameState* state = nullptr;
@@ -188,6 +189,10 @@ tk_err set_up_image(Reader* reader, int32_t depth)
     png_infop info = reader->info;
     int32_t width = static_cast<int32_t>(png_get_image_width(png, info));
     int32_t height = static_cast<int32_t>(png_get_image_height(png, info));
+    // Deflate shrinks data at most about 1032 times: a large picture far beyond what the file
+    // could hold is damage, not something to allocate.
+    int64_t raw = static_cast<int64_t>(png_get_rowbytes(png, info) + 1) * height;
+    if (raw > (int64_t{1} << 26) && raw / 1032 > reader->file_length) return fmt_corrupt();
     TK_TRY(state_create_masked(width, height, depth, reader->alpha == Alpha::none ? 0 : 8, &reader->state));
     Image* image = reader->state->image;
     image->colour_space = IMAGE_RGB;
@@ -211,7 +216,8 @@ tk_err set_up_image(Reader* reader, int32_t depth)
         palette_set_grey(image, depth);
     }
     size_t row_bytes = png_get_rowbytes(png, info);
-    reader->row.assign(std::max<size_t>(row_bytes, static_cast<size_t>(image->row_words) * 4), 0);
+    // Room for a row as libpng gives it, an image row, and an 8-bit mask row.
+    reader->row.assign(std::max({row_bytes, static_cast<size_t>(image->row_words) * 4, static_cast<size_t>(width)}), 0);
     if (reader->alpha == Alpha::grey_channel && png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
         TK_TRY(image_create(width, height, 16, &reader->staging));
     return nullptr;
@@ -283,6 +289,7 @@ tk_err png_read_file(tk_stream* stream, FrameState** out_state, InfoText* out_in
     return fmt_guarded([&]() -> tk_err {
         Reader reader;
         reader.io.stream = stream;
+        TK_TRY(tk_stream_length(stream, &reader.file_length));
         TK_TRY(png_io_create_read(&reader.io, &reader.png, &reader.info));
         TK_TRY(decode(&reader));
         describe(reader.state->image, out_info);

@@ -92,7 +92,67 @@ toff_t proc_size(thandle_t handle)
 int proc_map(thandle_t, void**, toff_t*) { return 0; }
 void proc_unmap(thandle_t, void*, toff_t) {}
 
+// Bytes of one value of a TIFF field type (0 for types the check does not know).
+uint64_t type_size(uint32_t type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;       // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3: case 8: return 2;                       // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: return 4;     // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8;  // RATIONAL, SRATIONAL, DOUBLE, LONG8, SLONG8, IFD8
+    default: return 0;
+    }
+}
+
+bool within(uint64_t start, uint64_t size, uint64_t length) { return start <= length && size <= length - start; }
+
+// Reads the directory at OFFSET of a file LENGTH bytes long and checks where its values lie.
+tk_err check_directory(TiffFile* file, uint64_t offset, uint64_t length)
+{
+    bool big = TIFFIsBigTIFF(file->tiff) != 0;
+    bool swapped = TIFFIsByteSwapped(file->tiff) != 0;
+    auto number = [&](const uint8_t* at, int bytes) {
+        uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) value |= uint64_t{at[swapped ? bytes - 1 - i : i]} << (8 * i);
+        return value;
+    };
+    // The machine's order is little-endian here, so "swapped" files are big-endian ones.
+    uint8_t count_bytes[8];
+    int count_size = big ? 8 : 2, entry_size = big ? 20 : 12, value_size = big ? 8 : 4;
+    TK_TRY(tk_stream_seek(file->stream, static_cast<int64_t>(offset)));
+    TK_TRY(tk_stream_read_all(file->stream, count_bytes, static_cast<size_t>(count_size)));
+    uint64_t entries = number(count_bytes, count_size);
+    if (!within(offset, count_size + entries * entry_size + value_size, length)) return fmt_corrupt();
+    for (uint64_t i = 0; i < entries; ++i) {
+        uint8_t entry[20];
+        TK_TRY(tk_stream_read_all(file->stream, entry, static_cast<size_t>(entry_size)));
+        uint64_t size = type_size(static_cast<uint32_t>(number(entry + 2, 2)));
+        uint64_t count = number(entry + 4, big ? 8 : 4);
+        if (size == 0 || count > UINT64_MAX / size || count * size <= static_cast<uint64_t>(value_size)) continue;
+        if (!within(number(entry + (big ? 12 : 8), value_size), count * size, length)) return fmt_corrupt();
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+tk_err tiff_io_check_extent(TiffFile* file)
+{
+    int64_t length = 0;
+    int64_t position = 0;
+    TK_TRY(tk_stream_length(file->stream, &length));
+    TK_TRY(tk_stream_tell(file->stream, &position));
+    TIFF* tiff = file->tiff;
+    uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < pieces; ++i) {
+        uint64_t bytes = TIFFGetStrileByteCount(tiff, i);
+        if (bytes && !within(TIFFGetStrileOffset(tiff, i), bytes, static_cast<uint64_t>(length))) return fmt_corrupt();
+    }
+    tk_err err = check_directory(file, TIFFCurrentDirOffset(tiff), static_cast<uint64_t>(length));
+    // libtiff finds the stream where it left it.
+    tk_err moved = tk_stream_seek(file->stream, position);
+    return err ? err : moved;
+}
 
 TiffFile::~TiffFile()
 {

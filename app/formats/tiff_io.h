@@ -25,5 +25,8 @@ tk_err tiff_io_open(TiffFile* file, tk_stream* stream, const char* name, const c
 tk_err tiff_io_close(TiffFile* file, tk_err err);
 // The operation's error so far: the stream's failure, else libtiff's message, else null.
 tk_err tiff_io_error(const TiffFile* file);
+// Error 283 unless every byte the current directory refers to (its entries' values, its strips or
+// tiles) lies inside the file: libtiff itself passes over some of what a file cut short loses.
+tk_err tiff_io_check_extent(TiffFile* file);
 // Reports a warning of the program's own the way libtiff's are reported.
 void tiff_io_warn(const TiffFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

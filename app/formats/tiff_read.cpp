@@ -376,6 +376,7 @@ tk_err decode(Decoder* decoder, tk_stream* stream, int32_t directory, InfoText* 
     if (directory > 0 && !TIFFSetDirectory(tiff, static_cast<tdir_t>(directory))) return decoder->read_failure();
     TiffLayout& layout = decoder->layout;
     TK_TRY(tiff_layout_read(&decoder->file, file_name, &layout));
+    TK_TRY(tiff_io_check_extent(&decoder->file));
     TK_TRY(state_create_masked(layout.width, layout.height, layout.depth, layout.mask_depth, &decoder->state));
     Image* image = decoder->state->image;
     image->x_res = layout.x_res;

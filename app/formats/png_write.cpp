@@ -55,21 +55,25 @@ tk_err make_row(Writer* writer, int32_t y)
         writer->convert(&writer->context, in, out, width);
         break;
     }
-    if (!writer->mask || (writer->layout == Layout::palette && writer->transparent < 0)) return nullptr;
-    // The image row is done with: asking for the mask row may move it.
-    const uint8_t* mask_row = nullptr;
-    TK_TRY(image_row_read(writer->mask, y, &mask_row));
-    int mask_bits = writer->mask->bits_per_pixel;
-    if (writer->layout == Layout::rgba) {
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t value = fmt_pixel_get(mask_row, mask_bits, x);
-            out[4 * x + 3] = static_cast<uint8_t>(mask_bits == 1 ? value * 255 : value);
+    if (writer->mask && (writer->layout != Layout::palette || writer->transparent >= 0)) {
+        // The image row is done with: asking for the mask row may move it.
+        const uint8_t* mask_row = nullptr;
+        TK_TRY(image_row_read(writer->mask, y, &mask_row));
+        int mask_bits = writer->mask->bits_per_pixel;
+        if (writer->layout == Layout::rgba) {
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t value = fmt_pixel_get(mask_row, mask_bits, x);
+                out[4 * x + 3] = static_cast<uint8_t>(mask_bits == 1 ? value * 255 : value);
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x)
+                if (!fmt_mask_solid(fmt_pixel_get(mask_row, mask_bits, x), mask_bits))
+                    fmt_pixel_put(out, image->bits_per_pixel, x, static_cast<uint32_t>(writer->transparent));
         }
-    } else {
-        for (int32_t x = 0; x < width; ++x)
-            if (!fmt_mask_solid(fmt_pixel_get(mask_row, mask_bits, x), mask_bits))
-                fmt_pixel_put(out, image->bits_per_pixel, x, static_cast<uint32_t>(writer->transparent));
     }
+    // Memory holds the leftmost pixel in the low bits, PNG in the high ones. (libpng's own swap
+    // comes after it picks the pixels of an interlace pass, so it cannot serve.)
+    if (writer->layout == Layout::palette && image->bits_per_pixel < 8) pixel_order_swap(out, writer->row_bytes, image->bits_per_pixel);
     return nullptr;
 }
 
@@ -137,7 +141,6 @@ void write_header(Writer* writer)
     }
     png_set_pHYs(png, info, png_pixels_per_metre(image->x_res), png_pixels_per_metre(image->y_res), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    if (bit_depth < 8) png_set_packswap(png);  // memory holds the leftmost pixel in the low bits
 }
 
 // The encode proper. libpng's errors come back to the setjmp below.

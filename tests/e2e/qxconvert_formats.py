@@ -334,24 +334,28 @@ def roundtrip(work, qx):
         ("pal16.png", "gif", "pixels"), ("palmask16.png", "gif", "pixels+mask"), ("pal2.png", "gif", "pixels"),
         ("rgb.ppm", "png", "pixels"), ("rgba.png", "png", "pixels+mask"), ("palmask4.png", "png", "pixels+mask"),
         ("pal4.png", "png", "pixels"), ("ga.pam", "png", "pixels+mask"),
+        ("pal4.png", "png", "pixels", "PNG.Interlace=1"), ("rgba.png", "png", "pixels+mask", "PNG.Interlace=1"),
+        ("palmask16.png", "gif", "pixels+mask", "GIF.Interlace=1"),
+        ("rgb.ppm", "tif", "pixels", "TIFF.Colour=ZIP"), ("pal2.png", "tif", "pixels", "TIFF.BW=FAX4"),
         ("rgb.ppm", "tif", "pixels"), ("pal16.png", "tif", "pixels"), ("pal2.png", "tif", "pixels"),
         ("grey.pgm", "tif", "pixels"), ("rgb.ppm", "jpg", "close"), ("grey.pgm", "jpg", "close"),
     ]
-    def check(source, extension, agree):
-        label = "%s as %s" % (source, extension)
+    def check(source, extension, agree, setting=None):
+        label = "%s as %s%s" % (source, extension, " with " + setting if setting else "")
+        options = ["--set", setting] if setting else []
         start = os.path.join(work, source)
         # Quorix reads the source (converted to a format it reads, where needed) at a known dpi.
-        first = os.path.join(work, "first-%s.png" % source)
+        first = os.path.join(work, "first-%s-%s-%s.png" % (source, extension, setting))
         magick(start, "-density", "300", "-units", "PixelsPerInch", first)
-        saved = os.path.join(work, "saved-%s.%s" % (source, extension))
+        saved = os.path.join(work, "saved-%s-%s.%s" % (source, setting, extension))
         for i in range(3):  # dpi must survive repeated saves
-            result = qxconvert(qx, first if i == 0 else saved, saved + ".next." + extension)
+            result = qxconvert(qx, *options, first if i == 0 else saved, saved + ".next." + extension)
             if result.returncode != 0:
                 fail("%s: %s" % (label, result.stderr.decode(errors="replace").strip()))
                 break
             os.replace(saved + ".next." + extension, saved)
         else:
-            back = os.path.join(work, "back-%s-%s.png" % (source, extension))
+            back = os.path.join(work, "back-%s-%s-%s.png" % (source, setting, extension))
             result = qxconvert(qx, saved, back)
             if result.returncode != 0:
                 fail("%s: read back: %s" % (label, result.stderr.decode(errors="replace").strip()))
@@ -363,7 +367,7 @@ def roundtrip(work, qx):
             if agree == "close":
                 # Lossy: both readers see the same picture, and it stays near the source.
                 problem = differ(ours, theirs, 1)
-                peer = os.path.join(work, "peer-%s.jpg" % source)
+                peer = os.path.join(work, "peer-%s-%s.jpg" % (source, setting))
                 magick(first, "-quality", "75", peer)
                 error = mean_error(ours, reference)
                 peer_error = mean_error(decode_rgba(peer)[2], reference)

@@ -95,6 +95,9 @@ tk_err encode(Writer* writer, tk_stream* stream)
     cinfo->input_components = writer->components;
     cinfo->in_color_space = writer->components == 4 ? JCS_CMYK : writer->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(cinfo);
+    // libjpeg leaves the JFIF marker out of CMYK files, and with it their only place for a
+    // resolution; readers take it beside Adobe's marker.
+    cinfo->write_JFIF_header = TRUE;
     cinfo->density_unit = 1;
     cinfo->X_density = static_cast<UINT16>(std::clamp(image->x_res, 1, 65535));
     cinfo->Y_density = static_cast<UINT16>(std::clamp(image->y_res, 1, 65535));

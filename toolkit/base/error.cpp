@@ -46,6 +46,7 @@ const tk_error_entry toolkit_errors[] = {
     {29, "{ENOPRINTER}"},
     {30, "{EMAXSTRING}"},
     {31, "{EUNKFT}"},
+    {32, "{EPANE}"},
     {0, nullptr},
 };
 tk_error_table_link toolkit_link;

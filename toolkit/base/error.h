@@ -21,7 +21,7 @@ using tk_err = const tk_error_block*;
         if (tk_try_err_) return tk_try_err_;      \
     } while (0)
 
-// Toolkit error numbers (1-31) that the code names.
+// Toolkit error numbers (1-32) that the code names.
 enum : int32_t {
     TK_ERR_NO_MEMORY_DESKTOP = 1,
     TK_ERR_NO_MEMORY = 2,        // "{EME}"
@@ -43,6 +43,7 @@ enum : int32_t {
     TK_ERR_NO_PRINTER = 29,      // "{ENOPRINTER}"
     TK_ERR_STRING_TOO_LONG = 30, // "{EMAXSTRING}"
     TK_ERR_UNKNOWN_FILE_TYPE = 31,  // "{EUNKFT}"
+    TK_ERR_BAD_PANE_TYPE = 32,   // "{EPANE}": a bound dialogue names a pane type it does not know
 };
 
 // One pair of an error table; a table ends with a pair whose number is 0.
@@ -64,7 +65,7 @@ void tk_register_errors(const tk_error_entry* table, tk_error_table_link* link);
 // Forgets every registered table (toolkit start-up, and tests).
 void tk_clear_errors();
 
-// Registers the toolkit's own table (numbers 1-31).
+// Registers the toolkit's own table (numbers 1-32).
 void tk_register_toolkit_errors();
 
 // The table text for NUMBER from the newest table that has it, or "{ENOE}".

@@ -28,9 +28,9 @@ int on_error(TIFF*, void* user, const char* module, const char* format, va_list 
     return 1;  // handled: libtiff's own handler stays silent
 }
 
-int on_warning(TIFF*, void*, const char* module, const char* format, va_list args)
+int on_warning(TIFF*, void* user, const char* module, const char* format, va_list args)
 {
-    if (tiff_settings.warnings == 1) {
+    if (tiff_settings.warnings == 1 && !static_cast<TiffFile*>(user)->quiet) {
         char text[252];
         format_message(text, sizeof text, module, format, args);
         tk_warn(text);
@@ -198,9 +198,9 @@ tk_err tiff_io_close(TiffFile* file, tk_err err)
     return err ? err : tiff_io_error(file);
 }
 
-void tiff_io_warn(const TiffFile*, const char* format, ...)
+void tiff_io_warn(const TiffFile* file, const char* format, ...)
 {
-    if (tiff_settings.warnings != 1) return;
+    if (tiff_settings.warnings != 1 || file->quiet) return;
     char text[252];
     va_list args;
     va_start(args, format);

@@ -12,6 +12,7 @@ struct TiffFile {
     TIFF* tiff = nullptr;
     tk_stream* stream = nullptr;
     tk_err stream_error = nullptr;  // the stream's own failure, when there was one
+    bool quiet = false;             // warnings are dropped (a listing: decoding shows them)
     char message[252] = "";
 
     ~TiffFile();

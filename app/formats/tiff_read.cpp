@@ -412,6 +412,7 @@ tk_err tiff_list(tk_stream* stream, int32_t* out_count,
     *out_count = 0;
     return fmt_guarded([&]() -> tk_err {
         TiffFile file;
+        file.quiet = true;
         TK_TRY(tiff_io_open(&file, stream, file_name, "r"));
         for (int32_t directory = 0;; ++directory) {
             TiffLayout layout;

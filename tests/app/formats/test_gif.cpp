@@ -7,7 +7,7 @@
 #include "app/formats/codec.h"
 #include "app/formats/gif.h"
 #include "app/image/palette.h"
-#include "tests/app/formats/format_fixture.h"
+#include "tests/app/formats/dispatch_fixture.h"
 
 using namespace qx_test;
 
@@ -353,6 +353,60 @@ TEST_F(GifTest, DamagedFilesFailCleanly)
     Bytes huge = gif_file(65535, 65535, 4, 2, Bytes("\x01\x04\x00", 3));
     StateOwner out;
     EXPECT_EQ(error_number(decode_bytes(huge, &out)), FMT_ERR_CORRUPT);
+}
+
+class GifDispatchTest : public DispatchTest {
+protected:
+    void SetUp() override
+    {
+        DispatchTest::SetUp();
+        formats_clear();
+        gif_settings = GIF_DEFAULTS;
+        ASSERT_EQ(gif_init(), nullptr);
+        ASSERT_EQ(formats_build_tables(), nullptr);
+    }
+};
+
+TEST_F(GifDispatchTest, ImagesAreFramesDecodedWhenShown)
+{
+    // Three images, each with a table of its own and a control extension, the last transparent.
+    auto image = [](int width, int height, int value, bool transparent) {
+        CodePacker packer;
+        packer.put(4, 3);
+        for (int i = 0; i < width * height; ++i) packer.put(value, 3 + (i > 2));
+        packer.put(5, 3 + (width * height >= 3));
+        Bytes out = Bytes("\x21\xF9\x04", 3) + static_cast<char>(transparent) + Bytes("\x00\x00\x02\x00", 4) + ",";
+        put16(out, 0), put16(out, 0), put16(out, width), put16(out, height);
+        out += static_cast<char>(0x81);  // a local table of 4 colours
+        for (int i = 0; i < 4; ++i) out += Bytes{static_cast<char>(i * 80), static_cast<char>(value * 60), 0};
+        return out + "\x02" + packer.blocks();
+    };
+    Bytes file = "GIF89a";
+    put16(file, 8), put16(file, 8);
+    file += Bytes("\0\0\0", 3);
+    file += image(2, 2, 1, false) + image(3, 1, 3, false) + image(1, 4, 2, true) + ";";
+    std::string path = dir + "/three.gif";
+    ASSERT_TRUE(write_file(path, file));
+    Document* doc = load(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 3);
+    EXPECT_STREQ(doc->frames[2].name, "GIF2");
+    EXPECT_NE(doc->frames[0].state, nullptr);
+    EXPECT_EQ(doc->frames[1].state, nullptr);
+    EXPECT_EQ(doc->frames[2].state, nullptr);
+    EXPECT_EQ(doc->frames[2].mask_bits_per_pixel, 1);
+    EXPECT_EQ(doc->frames[2].x_res, 90);
+    EXPECT_EQ(doc->frames[2].y_res, 45);
+    ASSERT_EQ(frame_load(doc, nullptr, 2), nullptr);
+    FrameState* third = doc->frames[2].state;
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->image->height, 4);
+    EXPECT_EQ(indexes_of(third->image), (std::vector<int>{2, 2, 2, 2}));
+    EXPECT_EQ(indexes_of(third->mask), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(third->image->palette[1], palette_word(80, 120, 0));
+    ASSERT_EQ(frame_load(doc, nullptr, 1), nullptr);
+    EXPECT_EQ(indexes_of(doc->frames[1].state->image), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(doc->frames[1].state->mask, nullptr);
 }
 
 }  // namespace

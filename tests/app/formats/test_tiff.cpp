@@ -361,6 +361,22 @@ TEST_F(TiffTest, YCbCrBlocksAndTheirChecks)
     EXPECT_EQ(out.state, nullptr);
 }
 
+TEST_F(TiffTest, WarningsAreShownOnlyWhenAsked)
+{
+    Made made;
+    made.orientation = ORIENTATION_BOTRIGHT;
+    for (int warnings : {0, 1}) {
+        tiff_settings.warnings = warnings;
+        MessageBoxRecorder boxes;
+        StateOwner out;
+        ASSERT_EQ(decode_made(made, &out), nullptr);
+        ASSERT_EQ(boxes.boxes().size(), static_cast<size_t>(warnings));
+        if (warnings) {
+            EXPECT_EQ(boxes.boxes()[0].text, "TIFF: using bottom-left orientation");
+        }
+    }
+}
+
 TEST_F(TiffTest, ResolutionFromTheTags)
 {
     struct Case {

@@ -133,7 +133,10 @@ TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)
 {
     std::string missing = qx_test::temp_dir() + "/no such file.png";
     std::string present = qx_test::temp_dir() + "/there.png";
-    qx_test::write_file(present, "x");
+    // A real picture: PNG files are read now.
+    qx_test::write_file(present, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0\x3a\x7e\x9b\x55"
+                                             "\0\0\0\x0aIDAT\x78\x9c\x63\x60\0\0\0\x02\0\x01\x48\xaf\xa4\x71\0\0\0\0IEND\xae\x42\x60\x82",
+                                             67));
     struct Case {
         std::vector<const char*> args;
         std::vector<std::string> boxes;

@@ -15,6 +15,8 @@ struct GifSettings {
 };
 constexpr GifSettings GIF_DEFAULTS = {0, 90, 45};
 extern GifSettings gif_settings;
+// The extensions associated with the format (bit n: its nth extension).
+extern int32_t gif_association_mask;
 
 // What decoding one image needs, kept with each frame as its extra data so that a frame decodes
 // without rereading the blocks before it.

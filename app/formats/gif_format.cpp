@@ -12,15 +12,18 @@
 #include "app/formats/gif.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
+#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
+
+int32_t gif_association_mask = 0;
 
 namespace {
 
 constexpr int64_t stream_buffer = 65536;
 
-int32_t association_mask = 0;
+int32_t gif_associations(int32_t what) { return what == 1 ? gif_association_mask : 0; }
 
-int32_t gif_associations(int32_t what) { return what == 1 ? association_mask : 0; }
+tk_err gif_options(os_hwnd parent) { return options_pane_open(&gif_options_pane, parent); }
 
 // Adds the frame of the image STATE describes, its data at POSITION, without decoding it.
 tk_err add_frame(Document* doc, const GifFrameState& state, int64_t position, int32_t* out_index)
@@ -111,6 +114,7 @@ const FileFormat gif_format = {
     .short_name_token = "{GIF}",
     .long_name_token = "{GIF}",
     .save = gif_save,
+    .open_options = gif_options,
     .associations = gif_associations,
     .load_frame = gif_load_frame,
     .extensions = "gif\0" "695\0",
@@ -127,7 +131,11 @@ CfgSection gif_section = {"GIF", nullptr, nullptr};
 
 tk_err gif_choices_loaded(int32_t, void*, void*, intptr_t)
 {
-    association_mask = assoc_read(&gif_format);
+    gif_association_mask = assoc_read(&gif_format);
+    // What the options could not have set: resolutions of 0 or below, options other than 0 and 1.
+    gif_settings.interlace = gif_settings.interlace != 0;
+    if (gif_settings.default_x_res <= 0) gif_settings.default_x_res = GIF_DEFAULTS.default_x_res;
+    if (gif_settings.default_y_res <= 0) gif_settings.default_y_res = GIF_DEFAULTS.default_y_res;
     return nullptr;
 }
 

@@ -15,6 +15,11 @@ struct JpegSettings {
 };
 constexpr JpegSettings JPEG_DEFAULTS = {75};
 extern JpegSettings jpeg_settings;
+// The extensions associated with the format (bit n: its nth extension).
+extern int32_t jpeg_association_mask;
+// The qualities the options offer.
+constexpr int32_t JPEG_LOWEST_QUALITY = 1;
+constexpr int32_t JPEG_HIGHEST_QUALITY = 100;
 
 // Reads the JPEG file at the current position of STREAM into a new frame state and its
 // information text: grey files give 8 bits with a grey palette, colour files 24-bit RGB, CMYK and

@@ -1,4 +1,6 @@
 // The JPEG format: its record, configuration section, loading and saving.
+#include <algorithm>
+
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
 #include "app/core/document.h"
@@ -8,15 +10,18 @@
 #include "app/formats/jpeg_codec.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
+#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
+
+int32_t jpeg_association_mask = 0;
 
 namespace {
 
 constexpr int64_t stream_buffer = 65536;
 
-int32_t association_mask = 0;
+int32_t jpeg_associations(int32_t what) { return what == 1 ? jpeg_association_mask : 0; }
 
-int32_t jpeg_associations(int32_t what) { return what == 1 ? association_mask : 0; }
+tk_err jpeg_options(os_hwnd parent) { return options_pane_open(&jpeg_options_pane, parent); }
 
 tk_err jpeg_load(const char* path, int32_t, View*, int32_t)
 {
@@ -41,6 +46,7 @@ const FileFormat jpeg_format = {
     .short_name_token = "{JPEG}",
     .long_name_token = "{JPEG}",
     .save = jpeg_save,
+    .open_options = jpeg_options,
     .associations = jpeg_associations,
     .write_image = jpeg_write_image,
     .extensions = "jpg\0" "jpe\0" "jpeg\0" "c85\0",
@@ -55,7 +61,8 @@ CfgSection jpeg_section = {"JPEG", nullptr, nullptr};
 
 tk_err jpeg_choices_loaded(int32_t, void*, void*, intptr_t)
 {
-    association_mask = assoc_read(&jpeg_format);
+    jpeg_association_mask = assoc_read(&jpeg_format);
+    jpeg_settings.quality = std::clamp(jpeg_settings.quality, JPEG_LOWEST_QUALITY, JPEG_HIGHEST_QUALITY);
     return nullptr;
 }
 

@@ -15,6 +15,8 @@ struct PngSettings {
 };
 constexpr PngSettings PNG_DEFAULTS = {0, 90, 90};
 extern PngSettings png_settings;
+// The extensions associated with the format (bit n: its nth extension).
+extern int32_t png_association_mask;
 
 // Error number of every libpng failure ("PNG:<libpng's text>").
 constexpr int32_t PNG_ERR = 1536;

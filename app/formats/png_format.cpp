@@ -8,15 +8,18 @@
 #include "app/formats/load.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/save.h"
+#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
+
+int32_t png_association_mask = 0;
 
 namespace {
 
 constexpr int64_t stream_buffer = 128 * 1024;
 
-int32_t association_mask = 0;
+int32_t png_associations(int32_t what) { return what == 1 ? png_association_mask : 0; }
 
-int32_t png_associations(int32_t what) { return what == 1 ? association_mask : 0; }
+tk_err png_options(os_hwnd parent) { return options_pane_open(&png_options_pane, parent); }
 
 tk_err png_load(const char* path, int32_t, View*, int32_t)
 {
@@ -36,6 +39,7 @@ const FileFormat png_format = {
     .short_name_token = "{PNG}",
     .long_name_token = "{PNG}",
     .save = png_save,
+    .open_options = png_options,
     .associations = png_associations,
     .extensions = "png\0" "b60\0",
     .filter_text = "Portable Network Graphics (*.png)",
@@ -51,7 +55,11 @@ CfgSection png_section = {"PNG", nullptr, nullptr};
 
 tk_err png_choices_loaded(int32_t, void*, void*, intptr_t)
 {
-    association_mask = assoc_read(&png_format);
+    png_association_mask = assoc_read(&png_format);
+    // What the options could not have set: resolutions of 0 or below, options other than 0 and 1.
+    png_settings.interlace = png_settings.interlace != 0;
+    if (png_settings.default_x_res <= 0) png_settings.default_x_res = PNG_DEFAULTS.default_x_res;
+    if (png_settings.default_y_res <= 0) png_settings.default_y_res = PNG_DEFAULTS.default_y_res;
     return nullptr;
 }
 

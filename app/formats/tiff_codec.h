@@ -16,6 +16,8 @@ struct TiffSettings {
 };
 constexpr TiffSettings TIFF_DEFAULTS = {5, 3, 0};
 extern TiffSettings tiff_settings;
+// The extensions associated with the format (bit n: its nth extension).
+extern int32_t tiff_association_mask;
 
 // What the frame list shows of one directory before it is decoded.
 struct TiffFrameInfo {

@@ -10,15 +10,18 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/formats/tiff_codec.h"
+#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
+
+int32_t tiff_association_mask = 0;
 
 namespace {
 
 constexpr int64_t stream_buffer = 1 << 20;
 
-int32_t association_mask = 0;
+int32_t tiff_associations(int32_t what) { return what == 1 ? tiff_association_mask : 0; }
 
-int32_t tiff_associations(int32_t what) { return what == 1 ? association_mask : 0; }
+tk_err tiff_options(os_hwnd parent) { return options_pane_open(&tiff_options_pane, parent); }
 
 // Adds directory DIRECTORY's frame, undecoded.
 tk_err add_frame(void* context, int32_t directory, const TiffFrameInfo& info)
@@ -87,6 +90,7 @@ const FileFormat tiff_format = {
     .short_name_token = "{TIFF}",
     .long_name_token = "{TIFF}",
     .save = tiff_save,
+    .open_options = tiff_options,
     .associations = tiff_associations,
     .load_frame = tiff_load_frame,
     .write_image = tiff_write_image,
@@ -106,7 +110,16 @@ CfgSection tiff_section = {"TIFF", nullptr, nullptr};
 
 tk_err tiff_choices_loaded(int32_t, void*, void*, intptr_t)
 {
-    association_mask = assoc_read(&tiff_format);
+    tiff_association_mask = assoc_read(&tiff_format);
+    // A compression the options do not offer goes back to the default; Warnings is 0 or 1.
+    auto offered = [](const CfgEnum* names, int32_t value) {
+        for (; names->name; ++names)
+            if (names->value == value) return true;
+        return false;
+    };
+    if (!offered(colour_names, tiff_settings.colour)) tiff_settings.colour = TIFF_DEFAULTS.colour;
+    if (!offered(bw_names, tiff_settings.bw)) tiff_settings.bw = TIFF_DEFAULTS.bw;
+    tiff_settings.warnings = tiff_settings.warnings != 0;
     return nullptr;
 }
 

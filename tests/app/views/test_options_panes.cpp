@@ -1,6 +1,6 @@
 // The GIF, JPEG, PNG and TIFF options, driven through their gadgets as a user would: each shows
 // its settings, OK stores what was changed and writes it to config.txt, Cancel and bad values
-// change nothing.
+// change nothing. Under a real X screen (tests/e2e/options_pane_shots.sh) each is pictured.
 #include <string>
 
 #include "app/core/appmsg.h"
@@ -12,10 +12,12 @@
 #include "app/views/options_pane.h"
 #include "platform/os_simulate.h"
 #include "tests/app/views/view_fixture.h"
+#include "tests/support/x_shots.h"
 #include "toolkit/dialogs/gadgets.h"
 #include "toolkit/events/broadcast.h"
 #include "toolkit/events/keys.h"
 #include "toolkit/files/reg_paths.h"
+#include "toolkit/graphics/sprites.h"
 
 namespace qx_test {
 namespace {
@@ -210,6 +212,39 @@ TEST_F(OptionsPaneTest, ChoicesFromTheFileAreBroughtIntoRange)
     EXPECT_EQ(tiff_settings.colour, TIFF_DEFAULTS.colour);
     EXPECT_EQ(tiff_settings.bw, TIFF_DEFAULTS.bw);
     EXPECT_EQ(tiff_settings.warnings, 1);
+}
+
+class OptionsPaneShotsUnderX : public OptionsPaneTest {
+protected:
+    void SetUp() override
+    {
+        if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/options_pane_shots.sh)";
+        OptionsPaneTest::SetUp();
+        ASSERT_EQ(tk_ui_sprites_load(), nullptr);  // the pop-up arrow
+    }
+    void TearDown() override
+    {
+        if (!shots_dir().empty()) OptionsPaneTest::TearDown();
+    }
+};
+
+TEST_F(OptionsPaneShotsUnderX, EachPaneFilledFromItsSettings)
+{
+    png_settings.default_x_res = 300;
+    jpeg_settings.quality = 85;
+    tiff_settings.bw = 4;
+    struct Shot {
+        int32_t type;
+        const char* name;
+    } shots[] = {{0x695, "options-gif"}, {0xC85, "options-jpeg"}, {0xB60, "options-png"}, {0xFF0, "options-tiff"}};
+    for (const Shot& shot : shots) {
+        os_hwnd window = open_options(shot.type);
+        ASSERT_NE(window, nullptr) << shot.name;
+        settle(120);  // a busy machine may take a while to paint it
+        snap(window, shot.name);
+        click(window, 2);
+        settle(10);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Whole-command benchmark of the PNG, JPEG and TIFF readers and writers: qxconvert converting a
 # 6000 x 4000 24-bit photograph-like picture file to file, side by side in one run with Pillow,
 # ImageMagick, netpbm and libvips doing the same, printing each peer's time and the ratio
-# qxconvert / peer (below 1: qxconvert is faster).
+# qxconvert / peer (below 1: qxconvert is faster), in wall time and in processor time.
 #   PNG to PNG at the default zlib level (and the output sizes against Pillow's)
 #   JPEG q90 to JPEG q90
 #   TIFF to TIFF, uncompressed and LZW
@@ -54,10 +54,13 @@ import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
 ours = next(r for r in results if r["command"] == "qxconvert")
 mine = statistics.median(ours["times"])
+# Processor time (user + system, hyperfine's means) as well: on a busy machine a pipeline that
+# sleeps on its pipes is scheduled differently from one busy process, and wall times drift apart.
+cpu = lambda r: r["user"] + r["system"]
 for r in results:
     median = statistics.median(r["times"])
-    ratio = "" if r is ours else "   qxconvert / %s = %.2f" % (r["command"], mine / median)
-    print("  %-12s median %6.3f s (min %6.3f)%s" % (r["command"], median, min(r["times"]), ratio))
+    ratio = "" if r is ours else "   qxconvert / %s = %.2f (processor %.2f)" % (r["command"], mine / median, cpu(ours) / cpu(r))
+    print("  %-12s median %6.3f s (min %6.3f, processor %6.3f s)%s" % (r["command"], median, min(r["times"]), cpu(r), ratio))
 PY
 }
 

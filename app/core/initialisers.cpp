@@ -12,7 +12,11 @@
 #include "app/formats/bmp.h"
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
+#include "app/formats/gif.h"
+#include "app/formats/jpeg_codec.h"
+#include "app/formats/png_codec.h"
 #include "app/formats/sprite_format.h"
+#include "app/formats/tiff_codec.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "app/process/format.h"
@@ -45,7 +49,11 @@ const app_initialiser chain[] = {
     // The documents' APPMSG_FRAME_CHANGED handler (modified flag, titles) until the views take it.
     {"documents", doc_init},
     {"sprite", sprite_init},
+    {"tiff", tiff_init},
+    {"gif", gif_init},
+    {"jpeg", jpeg_init},
     {"bmp", bmp_init},
+    {"png", png_init},
     {"file type list", formats_build_tables},
     {"clipboard", view_clipboard_init, true},
     {nullptr, nullptr},

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "toolkit/base/error.h"
 
@@ -14,6 +15,18 @@ enum : int32_t {
     FMT_ERR_UNKNOWN_MODE = 1280,  // "{EMODE}" Unknown sprite mode.
     FMT_ERR_NO_IMAGES = 1552,     // "{ED00}" No images to load in file.
 };
+
+// Runs WORK (returning tk_err) and turns an allocation that fails inside it into error 2, so that no
+// exception leaves a format module.
+template <class Work>
+tk_err fmt_guarded(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return tk_make_error(TK_ERR_NO_MEMORY);
+    }
+}
 
 // Error 283: a header states sizes or offsets that the file cannot hold.
 tk_err fmt_corrupt();

@@ -1,12 +1,15 @@
 // Readers' work on the frames of the document being loaded.
 #include "app/formats/frames.h"
 
+#include <cstdio>
+
 #include "app/core/document.h"
+#include "app/formats/load.h"
 #include "toolkit/base/strfmt.h"
 
-tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index)
+tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index, int32_t extra_size)
 {
-    TK_TRY(doc_add_frame(doc, out_index, 0));
+    TK_TRY(doc_add_frame(doc, out_index, extra_size));
     Frame* frame = &doc->frames[*out_index];
     tk_strncpy_quiet(frame->name, name, sizeof frame->name);
     frame->file_offset = offset;
@@ -58,4 +61,24 @@ tk_err fmt_open_read(const char* path, int64_t buffer_size, tk_stream* stream, i
     tk_err err = tk_stream_length(stream, out_length);
     if (err) return tk_stream_close(stream, err);
     return nullptr;
+}
+
+tk_err fmt_load_single(const char* path, int64_t buffer_size, const char* prefix, fmt_image_reader read)
+{
+    Document* doc = load_document();
+    tk_stream stream;
+    int64_t length = 0;
+    TK_TRY(fmt_open_read(path, buffer_size, &stream, &length));
+    FrameState* state = nullptr;
+    InfoText info;
+    tk_err err = tk_stream_close(&stream, read(&stream, &state, &info));
+    char name[FRAME_NAME_SIZE];
+    std::snprintf(name, sizeof name, "%s%d", prefix, doc->frame_count);
+    int32_t index = 0;
+    if (!err) err = fmt_add_frame(doc, name, 0, &index);
+    if (err) {
+        state_destroy(&state);
+        return err;
+    }
+    return fmt_frame_set_state(doc, index, state, info);
 }

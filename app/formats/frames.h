@@ -9,9 +9,10 @@
 
 struct Document;
 
-// Appends a frame named NAME (cut to fit) whose data starts at file offset OFFSET; its index goes
-// to *OUT_INDEX. The geometry is the caller's to fill.
-tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index);
+// Appends a frame named NAME (cut to fit) whose data starts at file offset OFFSET, with
+// EXTRA_SIZE bytes of cleared format data (doc_add_frame); its index goes to *OUT_INDEX. The
+// geometry is the caller's to fill.
+tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index, int32_t extra_size = 0);
 // Hands STATE (a decoded image and mask, now owned by the frame) and its information text to
 // frame INDEX of DOC, and sets the frame's geometry from them. On failure STATE is destroyed.
 tk_err fmt_frame_set_state(Document* doc, int32_t index, FrameState* state, const InfoText& info);
@@ -28,3 +29,20 @@ tk_err fmt_frame_failed(Document* doc, int32_t index, const InfoText& info, tk_e
 // Opens PATH for reading through a stream with a buffer of BUFFER_SIZE bytes, and gives the
 // length of the data.
 tk_err fmt_open_read(const char* path, int64_t buffer_size, tk_stream* stream, int64_t* out_length);
+
+// Loads a file that holds one image: READ decodes the stream on PATH (a buffer of BUFFER_SIZE
+// bytes) into a frame state, which becomes the frame "<PREFIX><frame number>" of the document
+// being loaded.
+using fmt_image_reader = tk_err (*)(tk_stream* stream, FrameState** out_state, InfoText* out_info);
+tk_err fmt_load_single(const char* path, int64_t buffer_size, const char* prefix, fmt_image_reader read);
+
+// Writes PATH through a stream with a buffer of BUFFER_SIZE bytes: WRITE (called with the stream,
+// returning an error block) fills it; the stream is closed in every case, and a failed write
+// leaves nothing behind.
+template <class Write>
+tk_err fmt_write_to(const char* path, int64_t buffer_size, Write&& write)
+{
+    tk_stream stream;
+    TK_TRY(tk_stream_open(path, "w", buffer_size, &stream));
+    return tk_stream_close(&stream, write(&stream));
+}

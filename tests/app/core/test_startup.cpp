@@ -134,7 +134,12 @@ TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)
 {
     std::string missing = qx_test::temp_dir() + "/no such file.png";
     std::string present = qx_test::temp_dir() + "/there.png";
-    qx_test::write_file(present, "x");
+    // A real picture: PNG files are read now.
+    qx_test::write_file(present, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0\x3a\x7e\x9b\x55"
+                                             "\0\0\0\x0aIDAT\x78\x9c\x63\x60\0\0\0\x02\0\x01\x48\xaf\xa4\x71\0\0\0\0IEND\xae\x42\x60\x82",
+                                             67));
+    std::string odd = qx_test::temp_dir() + "/there.xyz";
+    qx_test::write_file(odd, "x");
     std::string notes = qx_test::temp_dir() + "/notes.txt";
     qx_test::write_file(notes, "some words");
     std::string folder = qx_test::temp_dir();
@@ -148,7 +153,8 @@ TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)
         {{}, {}, 1},
         {{"-DDE"}, {}, 0},
         {{"-dde"}, {}, 0},
-        {{present.c_str()}, {"Quorix cannot open there.png: Quorix does not read files of this type."}, 1},
+        {{present.c_str()}, {}, 1},
+        {{odd.c_str()}, {"Quorix cannot open there.xyz: Quorix does not read files of this type."}, 1},
         {{notes.c_str()}, {"Quorix cannot open notes.txt: it is a Text file, and Quorix does not read files of that type."}, 1},
         {{folder.c_str()}, {"Quorix cannot open " + folder_leaf + ": it is a folder, not an image file."}, 1},
         {{missing.c_str()}, {"File not found (" + missing + ")."}, 1},

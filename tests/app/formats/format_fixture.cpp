@@ -189,4 +189,31 @@ bool imagemagick_read(const std::string& path, Picture* out)
     return true;
 }
 
+bool imagemagick_read_rgba(const std::string& path, Picture* out)
+{
+    std::string pam;
+    if (run_command("/usr/bin/convert '" + path + "' -alpha on -depth 8 pam:- 2>/dev/null", &pam) != 0) return false;
+    int width = 0, height = 0, depth = 0, maximum = 0;
+    size_t end = pam.find("ENDHDR\n");
+    if (pam.compare(0, 3, "P7\n") != 0 || end == std::string::npos) return false;
+    std::string header = pam.substr(0, end);
+    auto field = [&](const char* name, int* value) {
+        size_t at = header.find(name);
+        return at != std::string::npos && std::sscanf(header.c_str() + at + std::strlen(name), " %d", value) == 1;
+    };
+    if (!field("WIDTH", &width) || !field("HEIGHT", &height) || !field("DEPTH", &depth) || !field("MAXVAL", &maximum) ||
+        maximum != 255 || (depth != 2 && depth != 4))
+        return false;
+    size_t start = end + 7;
+    if (pam.size() < start + static_cast<size_t>(width) * height * depth) return false;
+    out->width = width;
+    out->height = height;
+    out->pixels.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < out->pixels.size(); ++i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(pam.data() + start + i * depth);
+        out->pixels[i] = depth == 4 ? Rgba{p[0], p[1], p[2], p[3]} : Rgba{p[0], p[0], p[0], p[1]};
+    }
+    return true;
+}
+
 }  // namespace qx_test

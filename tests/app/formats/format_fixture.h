@@ -75,6 +75,8 @@ bool png_write_indexed(const std::string& path, int width, int height, const std
 // or fails.
 bool imagemagick_read(const std::string& path, Picture* out);
 bool imagemagick_available();
+// Decodes PATH with ImageMagick to 8-bit RGBA (alpha 255 where the file has none); false on failure.
+bool imagemagick_read_rgba(const std::string& path, Picture* out);
 
 // Runs COMMAND through the shell; returns its exit status and collects its standard output.
 int run_command(const std::string& command, std::string* out_stdout = nullptr);

@@ -1,0 +1,86 @@
+// The dialog that shows one format's options pane on its own: the pane's gadgets bound by the
+// toolkit, with OK, Cancel, Return, Escape and the Associate group handled here.
+#include "app/views/options_pane.h"
+
+#include "app/formats/format.h"
+#include "app/views/options.h"
+#include "toolkit/events/keys.h"
+
+namespace {
+
+// Application error "Bad input value".
+constexpr int32_t bad_value = 259;
+
+struct OpenPane {
+    const OptionsPane* record;
+    const FileFormat* format;
+    int32_t mask;  // the working copy of the association mask
+} open;
+
+tk_pane dialogue[1];
+
+tk_err closed(tk_pane* panes, int32_t reason)
+{
+    const OptionsPane* record = open.record;
+    tk_err err = record->pane->close ? record->pane->close(panes, reason) : nullptr;
+    if (!err && reason == TK_REASON_OK) {
+        *record->associations = open.mask;
+        err = options_save_choices(open.format, open.mask);
+    }
+    if (reason != TK_REASON_APPLY) options_assoc_forget(&open.mask);
+    return err;
+}
+
+tk_err clicked(os_hwnd window, tk_pane* panes, const tk_mouse* mouse)
+{
+    switch (mouse->gadget) {
+    case 1: return tk_close_dialogue(panes, TK_REASON_OK);
+    case 2: return tk_close_dialogue(panes, TK_REASON_CANCEL);
+    case OPTIONS_ASSOC_MENU: return options_assoc_popup(window, open.format, &open.mask);
+    default: return nullptr;
+    }
+}
+
+tk_err key_pressed(os_hwnd, tk_pane* panes, int32_t, int32_t* key_code)
+{
+    int32_t reason = *key_code == 13 ? TK_REASON_OK : *key_code == 27 ? TK_REASON_CANCEL : 0;
+    if (!reason) return nullptr;
+    *key_code = TK_KEY_CLAIMED;
+    return tk_close_dialogue(panes, reason);
+}
+
+}  // namespace
+
+tk_err options_parse_range(int32_t* value, const char* text, int32_t low, int32_t high)
+{
+    int32_t parsed = 0;
+    TK_TRY(tk_bound_parse_int(&parsed, text));
+    if (parsed < low || parsed > high) return tk_make_error(bad_value);
+    *value = parsed;
+    return nullptr;
+}
+
+tk_err options_parse_res(int32_t* value, const char* text)
+{
+    return options_parse_range(value, text, OPTIONS_LOWEST_RES, OPTIONS_HIGHEST_RES);
+}
+
+tk_err options_pane_open(const OptionsPane* record, os_hwnd parent)
+{
+    if (tk_dialogue_is_open(dialogue)) TK_TRY(tk_close_dialogue(dialogue, TK_REASON_FORCED_CANCEL));
+    const FileFormat* format = find_format(record->file_type);
+    if (!format) return nullptr;
+    open = {record, format, *record->associations};
+    record->begin();
+    dialogue[0] = *record->pane;
+    dialogue[0].type = TK_PANE_DIALOGUE;
+    dialogue[0].close = closed;
+    dialogue[0].click = clicked;
+    dialogue[0].key = key_pressed;
+    TK_TRY(tk_open_dialogue(dialogue, 1, parent));
+    tk_err err = options_assoc_show(dialogue[0].window, format, open.mask);
+    if (err) tk_close_dialogue(dialogue, TK_REASON_FORCED_CANCEL);
+    return err;
+}
+
+os_hwnd options_pane_window() { return dialogue[0].window; }

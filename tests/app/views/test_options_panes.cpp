@@ -1,0 +1,251 @@
+// The GIF, JPEG, PNG and TIFF options, driven through their gadgets as a user would: each shows
+// its settings, OK stores what was changed and writes it to config.txt, Cancel and bad values
+// change nothing. Under a real X screen (tests/e2e/options_pane_shots.sh) each is pictured.
+#include <string>
+
+#include "app/core/appmsg.h"
+#include "app/formats/format.h"
+#include "app/formats/gif.h"
+#include "app/formats/jpeg_codec.h"
+#include "app/formats/png_codec.h"
+#include "app/formats/tiff_codec.h"
+#include "app/views/options_pane.h"
+#include "platform/os_simulate.h"
+#include "tests/app/views/view_fixture.h"
+#include "tests/support/x_shots.h"
+#include "toolkit/dialogs/gadgets.h"
+#include "toolkit/events/broadcast.h"
+#include "toolkit/events/keys.h"
+#include "toolkit/files/reg_paths.h"
+#include "toolkit/graphics/sprites.h"
+
+namespace qx_test {
+namespace {
+
+class OptionsPaneTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        // OK writes the configuration file of the installation.
+        install_dir_ = temp_dir();
+        ASSERT_EQ(tk_reg_write_path("HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\", install_dir_.c_str()), nullptr);
+        defaults();
+        ASSERT_EQ(gif_init(), nullptr);
+        ASSERT_EQ(jpeg_init(), nullptr);
+        ASSERT_EQ(png_init(), nullptr);
+        ASSERT_EQ(tiff_init(), nullptr);
+        ASSERT_EQ(formats_build_tables(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (os_hwnd window = options_pane_window()) os_post_message(window, WM_CLOSE, 0, 0);
+        drain_queue();
+        defaults();
+        ViewTest::TearDown();
+    }
+    static void defaults()
+    {
+        gif_settings = GIF_DEFAULTS;
+        jpeg_settings = JPEG_DEFAULTS;
+        png_settings = PNG_DEFAULTS;
+        tiff_settings = TIFF_DEFAULTS;
+    }
+    // Opens TYPE's options as the format's record offers them.
+    static os_hwnd open_options(int32_t type)
+    {
+        const FileFormat* found = find_format(type);
+        EXPECT_NE(found, nullptr) << type;
+        if (!found || !found->open_options) return nullptr;
+        EXPECT_EQ(found->open_options(nullptr), nullptr);
+        drain_queue();
+        return options_pane_window();
+    }
+    static void click(os_hwnd window, int32_t gadget)
+    {
+        os_hwnd button = os_get_dlg_item(window, gadget);
+        ASSERT_NE(button, nullptr) << gadget;
+        os_simulate_click(button, 4, 4);
+        drain_queue();
+    }
+    static std::string text_of(os_hwnd window, int32_t gadget)
+    {
+        char text[256] = "";
+        tk_gadget_text_into(window, gadget, text, sizeof text);
+        return text;
+    }
+    static bool checked(os_hwnd window, int32_t gadget)
+    {
+        bool on = false;
+        EXPECT_EQ(tk_gadget_checked(window, gadget, &on), nullptr);
+        return on;
+    }
+    std::string config() const { return read_file(install_dir_ + "/config.txt"); }
+
+    std::string install_dir_;
+};
+
+TEST_F(OptionsPaneTest, EachPaneShowsItsSettingsAndOkStoresAndWritesThem)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        void (*show)(os_hwnd window);   // checks the gadgets against the defaults
+        void (*change)(os_hwnd window); // what the user does
+        bool (*stored)();               // the settings after OK
+        const char* written;            // in config.txt
+    } cases[] = {
+        {"GIF", 0x695,
+         [](os_hwnd w) {
+             EXPECT_FALSE(checked(w, 3));
+             EXPECT_EQ(text_of(w, 5), "90");
+             EXPECT_EQ(text_of(w, 7), "45");
+         },
+         [](os_hwnd w) {
+             click(w, 3);
+             ASSERT_EQ(tk_set_gadget_text(w, 7, "72"), nullptr);
+         },
+         [] { return gif_settings.interlace == 1 && gif_settings.default_x_res == 90 && gif_settings.default_y_res == 72; },
+         "GIF DefaultYRes 72"},
+        {"PNG", 0xB60,
+         [](os_hwnd w) {
+             EXPECT_FALSE(checked(w, 3));
+             EXPECT_EQ(text_of(w, 5), "90");
+             EXPECT_EQ(text_of(w, 7), "90");
+         },
+         [](os_hwnd w) {
+             click(w, 3);
+             ASSERT_EQ(tk_set_gadget_text(w, 5, "300"), nullptr);
+         },
+         [] { return png_settings.interlace == 1 && png_settings.default_x_res == 300 && png_settings.default_y_res == 90; },
+         "PNG DefaultXRes 300"},
+        {"JPEG", 0xC85, [](os_hwnd w) { EXPECT_EQ(text_of(w, 11), "75"); },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 11, "92"), nullptr); },
+         [] { return jpeg_settings.quality == 92; }, "JPEG Quality 92"},
+        {"TIFF", 0xFF0,
+         [](os_hwnd w) {
+             EXPECT_TRUE(checked(w, 6)) << "LZW";
+             EXPECT_FALSE(checked(w, 8));
+             EXPECT_TRUE(checked(w, 3)) << "Fax3";
+             EXPECT_FALSE(checked(w, 18));
+         },
+         [](os_hwnd w) {
+             click(w, 8);   // Zip
+             click(w, 3);   // Fax3 again: none, the colour compression serves
+             click(w, 18);
+             EXPECT_FALSE(checked(w, 6));
+             EXPECT_FALSE(checked(w, 3));
+         },
+         [] { return tiff_settings.colour == 32946 && tiff_settings.bw == 0 && tiff_settings.warnings == 1; },
+         "TIFF Colour ZIP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        os_hwnd window = open_options(c.type);
+        ASSERT_NE(window, nullptr);
+        c.show(window);
+        c.change(window);
+        click(window, 1);
+        EXPECT_EQ(options_pane_window(), nullptr);
+        EXPECT_TRUE(c.stored());
+        EXPECT_NE(config().find(c.written), std::string::npos) << config();
+    }
+    EXPECT_NE(config().find("TIFF BW None"), std::string::npos) << config();
+}
+
+TEST_F(OptionsPaneTest, CancelEscapeAndBadValuesChangeNothing)
+{
+    for (int32_t how : {2, 27}) {
+        os_hwnd window = open_options(0xB60);
+        ASSERT_NE(window, nullptr);
+        click(window, 3);
+        ASSERT_EQ(tk_set_gadget_text(window, 5, "150"), nullptr);
+        if (how == 27) {
+            int32_t key = 27;
+            tk_raise_key(window, &key);
+            drain_queue();
+        } else {
+            click(window, 2);
+        }
+        EXPECT_EQ(options_pane_window(), nullptr) << how;
+        EXPECT_EQ(png_settings.interlace, 0);
+        EXPECT_EQ(png_settings.default_x_res, 90);
+    }
+
+    struct Case {
+        int32_t type;
+        int32_t gadget;
+        const char* text;
+    } cases[] = {{0x695, 5, "0"}, {0x695, 7, "abc"}, {0xB60, 5, "100001"}, {0xC85, 11, "0"}, {0xC85, 11, "101"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        os_hwnd window = open_options(c.type);
+        ASSERT_NE(window, nullptr);
+        if (c.type != 0xC85) click(window, 3);
+        ASSERT_EQ(tk_set_gadget_text(window, c.gadget, c.text), nullptr);
+        MessageBoxRecorder boxes;
+        click(window, 1);
+        EXPECT_EQ(boxes.boxes().size(), 1u) << "the error is shown";
+        EXPECT_EQ(options_pane_window(), window) << "the dialog stays for a correction";
+        EXPECT_EQ(gif_settings.interlace, 0);
+        EXPECT_EQ(gif_settings.default_x_res, 90);
+        EXPECT_EQ(png_settings.interlace, 0);
+        EXPECT_EQ(jpeg_settings.quality, 75);
+        click(window, 2);
+        EXPECT_EQ(options_pane_window(), nullptr);
+    }
+}
+
+TEST_F(OptionsPaneTest, ChoicesFromTheFileAreBroughtIntoRange)
+{
+    gif_settings = {7, 0, -3};
+    png_settings = {1, -1, 0};
+    jpeg_settings.quality = 400;
+    tiff_settings = {6, 9, 2};
+    ASSERT_EQ(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0), nullptr);
+    EXPECT_EQ(gif_settings.interlace, 1);
+    EXPECT_EQ(gif_settings.default_x_res, GIF_DEFAULTS.default_x_res);
+    EXPECT_EQ(gif_settings.default_y_res, GIF_DEFAULTS.default_y_res);
+    EXPECT_EQ(png_settings.default_x_res, PNG_DEFAULTS.default_x_res);
+    EXPECT_EQ(png_settings.default_y_res, PNG_DEFAULTS.default_y_res);
+    EXPECT_EQ(jpeg_settings.quality, 100);
+    EXPECT_EQ(tiff_settings.colour, TIFF_DEFAULTS.colour);
+    EXPECT_EQ(tiff_settings.bw, TIFF_DEFAULTS.bw);
+    EXPECT_EQ(tiff_settings.warnings, 1);
+}
+
+class OptionsPaneShotsUnderX : public OptionsPaneTest {
+protected:
+    void SetUp() override
+    {
+        if (shots_dir().empty()) GTEST_SKIP() << "QX_E2E_SHOTS_DIR not set (run through tests/e2e/options_pane_shots.sh)";
+        OptionsPaneTest::SetUp();
+        ASSERT_EQ(tk_ui_sprites_load(), nullptr);  // the pop-up arrow
+    }
+    void TearDown() override
+    {
+        if (!shots_dir().empty()) OptionsPaneTest::TearDown();
+    }
+};
+
+TEST_F(OptionsPaneShotsUnderX, EachPaneFilledFromItsSettings)
+{
+    png_settings.default_x_res = 300;
+    jpeg_settings.quality = 85;
+    tiff_settings.bw = 4;
+    struct Shot {
+        int32_t type;
+        const char* name;
+    } shots[] = {{0x695, "options-gif"}, {0xC85, "options-jpeg"}, {0xB60, "options-png"}, {0xFF0, "options-tiff"}};
+    for (const Shot& shot : shots) {
+        os_hwnd window = open_options(shot.type);
+        ASSERT_NE(window, nullptr) << shot.name;
+        settle(120);  // a busy machine may take a while to paint it
+        snap(window, shot.name);
+        click(window, 2);
+        settle(10);
+    }
+}
+
+}  // namespace
+}  // namespace qx_test

@@ -14,7 +14,9 @@
 #include "app/formats/sprite_format.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/process/colour_settings.h"
 #include "app/process/format.h"
+#include "app/process/geometry.h"
 #include "app/views/views_init.h"
 #include "toolkit/events/handlers.h"
 
@@ -73,7 +75,10 @@ const app_initialiser app_initialisers[] = {
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)
     {"memory", init_memory},
-    // 6: colour chooser; 7: colour balance; 8: resize; 9: colour management
+    // 6: colour chooser (the Palette section); 7: colour balance
+    {"colour settings", colour_settings_init},
+    {"geometry", geometry_init},
+    // 8: resize; 9: colour management
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the
     //     memory limit)
     {"choices", choices_init},

@@ -14,6 +14,7 @@
 #include "app/formats/sprite_format.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/process/colour.h"
 #include "app/process/colour_settings.h"
 #include "app/process/format.h"
 #include "app/process/geometry.h"
@@ -75,8 +76,9 @@ const app_initialiser app_initialisers[] = {
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)
     {"memory", init_memory},
-    // 6: colour chooser (the Palette section); 7: colour balance
+    // 6: colour chooser (the Palette section, the colour commands); 7: colour balance
     {"colour settings", colour_settings_init},
+    {"colour", colour_init},
     {"geometry", geometry_init},
     // 8: resize; 9: colour management
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the

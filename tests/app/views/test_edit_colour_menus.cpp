@@ -1,0 +1,137 @@
+// The geometric and colour commands from a view's menus: Colour > Grey Scale and Edit > Undo give
+// back the very pixels; Invert and Crop work on the view's selection; Flip Horizontal from the Edit
+// menu.
+#include <vector>
+
+#include "app/core/undo.h"
+#include "app/process/colour.h"
+#include "app/process/colour_settings.h"
+#include "app/process/command.h"
+#include "app/process/geometry.h"
+#include "app/views/view_menu.h"
+#include "tests/app/views/view_fixture.h"
+
+namespace qx_test {
+namespace {
+
+uint32_t colourful(int32_t x, int32_t y)
+{
+    return static_cast<uint32_t>((x * 5) & 0xFF) | static_cast<uint32_t>((y * 7) & 0xFF) << 8 |
+           static_cast<uint32_t>((x * y + 40) & 0xFF) << 16;
+}
+
+class EditColourMenusTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        process_clear();
+        colour_settings_set_defaults();
+        ASSERT_EQ(colour_init(), nullptr);
+        ASSERT_EQ(geometry_init(), nullptr);
+        choices.undo_steps = 3;
+    }
+    void TearDown() override
+    {
+        process_clear();
+        ViewTest::TearDown();
+    }
+    static std::vector<uint32_t> colours_of(Image* image)
+    {
+        std::vector<uint32_t> all;
+        for (int32_t y = 0; y < image->height; ++y) {
+            const uint8_t* row = nullptr;
+            EXPECT_EQ(image_row_read(image, y, &row), nullptr);
+            for (int32_t x = 0; x < image->width; ++x)
+                all.push_back(image->bits_per_pixel == 24
+                                  ? row[3 * x] | uint32_t{row[3 * x + 1]} << 8 | uint32_t{row[3 * x + 2]} << 16
+                                  : row[x]);
+        }
+        return all;
+    }
+    static void choose(View* view, int32_t menu, int32_t command)
+    {
+        const tk_menu_entry* entry = tk_menu_find(menu);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(os_menu_open(view->window, entry->menu));
+        drain_queue();
+        ASSERT_TRUE(os_menu_choose(entry->menu, command)) << command;
+        drain_queue();
+    }
+};
+
+TEST_F(EditColourMenusTest, GreyScaleThenUndo)
+{
+    Document* doc = document_with(picture(48, 32, 24, 90, colourful));
+    View* view = open_view(doc);
+    const std::vector<uint32_t> before = colours_of(view_frame_state(view)->image);
+    choose(view, MENU_COLOUR, VIEW_CMD_GREY);
+    Image* grey = view_frame_state(view)->image;
+    EXPECT_EQ(grey->bits_per_pixel, 8);
+    EXPECT_EQ(title_of(view), "Image0 *");
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    Image* restored = view_frame_state(view)->image;
+    EXPECT_EQ(restored->bits_per_pixel, 24);
+    EXPECT_EQ(colours_of(restored), before);
+}
+
+// With a selection of 20 x 10 pixels from (10, 5) (at 90 dpi a pixel is 800 millipoints), Invert
+// changes only those pixels and Crop keeps only them; Undo takes each back.
+TEST_F(EditColourMenusTest, SelectionIsTheWorkArea)
+{
+    Document* doc = document_with(picture(48, 32, 24, 90, colourful));
+    View* view = open_view(doc);
+    const std::vector<uint32_t> before = colours_of(view_frame_state(view)->image);
+    view->selection_set = 1;
+    view->selection[0] = 10 * 800;
+    view->selection[1] = 5 * 800;
+    view->selection[2] = 20 * 800;
+    view->selection[3] = 10 * 800;
+
+    choose(view, MENU_FILTER, VIEW_CMD_INVERT);
+    const std::vector<uint32_t> inverted = colours_of(view_frame_state(view)->image);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            const bool inside = x >= 10 && x < 30 && y >= 5 && y < 15;
+            const size_t i = static_cast<size_t>(y) * 48 + x;
+            ASSERT_EQ(inverted[i], inside ? before[i] ^ 0xFFFFFF : before[i]) << x << "," << y;
+        }
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    EXPECT_EQ(colours_of(view_frame_state(view)->image), before);
+
+    ASSERT_EQ(view_command(view, VIEW_CMD_CROP), nullptr);
+    drain_queue();
+    Image* cropped = view_frame_state(view)->image;
+    ASSERT_EQ(cropped->width, 20);
+    ASSERT_EQ(cropped->height, 10);
+    EXPECT_EQ(colours_of(cropped)[0], before[5 * 48 + 10]);
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    EXPECT_EQ(colours_of(view_frame_state(view)->image), before);
+
+    // A selection off the picture: Crop is refused and the frame stays as it is.
+    view->selection[0] = 100 * 800;
+    FrameState* kept = view_frame_state(view);
+    EXPECT_NE(view_command(view, VIEW_CMD_CROP), nullptr);
+    drain_queue();
+    EXPECT_EQ(view_frame_state(view), kept);
+}
+
+TEST_F(EditColourMenusTest, FlipFromTheEditMenu)
+{
+    Document* doc = document_with(picture(48, 32, 24, 90, colourful));
+    View* view = open_view(doc);
+    const std::vector<uint32_t> before = colours_of(view_frame_state(view)->image);
+    choose(view, MENU_EDIT, VIEW_CMD_FLIP_H);
+    const std::vector<uint32_t> flipped = colours_of(view_frame_state(view)->image);
+    EXPECT_EQ(flipped[0], before[47]);
+    EXPECT_EQ(flipped[31 * 48 + 47], before[31 * 48]);
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    EXPECT_EQ(colours_of(view_frame_state(view)->image), before);
+}
+
+}  // namespace
+}  // namespace qx_test

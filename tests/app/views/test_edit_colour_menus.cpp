@@ -1,6 +1,6 @@
 // The geometric and colour commands from a view's menus: Colour > Grey Scale and Edit > Undo give
 // back the very pixels; Invert and Crop work on the view's selection; Flip Horizontal from the Edit
-// menu.
+// menu; the Non-linear dialog refuses a gamma of 0 and applies a gamma curve.
 #include <vector>
 
 #include "app/core/undo.h"
@@ -10,6 +10,9 @@
 #include "app/process/geometry.h"
 #include "app/views/view_menu.h"
 #include "tests/app/views/view_fixture.h"
+#include "tests/support/qx_test.h"
+#include "toolkit/dialogs/bound.h"
+#include "toolkit/dialogs/gadgets.h"
 
 namespace qx_test {
 namespace {
@@ -128,6 +131,48 @@ TEST_F(EditColourMenusTest, FlipFromTheEditMenu)
     const std::vector<uint32_t> flipped = colours_of(view_frame_state(view)->image);
     EXPECT_EQ(flipped[0], before[47]);
     EXPECT_EQ(flipped[31 * 48 + 47], before[31 * 48]);
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    EXPECT_EQ(colours_of(view_frame_state(view)->image), before);
+}
+
+// Colour > Non-linear...: a typed gamma of 0 is refused with the dialog left open and the frame as it
+// was; Gamma 2.20 darkens the middle tones and leaves black and white; Undo takes it back.
+TEST_F(EditColourMenusTest, NonLinearDialog)
+{
+    Document* doc = document_with(picture(64, 4, 24, 90, [](int32_t x, int32_t) { return 0x010101u * (x * 255 / 63); }));
+    View* view = open_view(doc);
+    const std::vector<uint32_t> before = colours_of(view_frame_state(view)->image);
+    FrameState* original = view_frame_state(view);
+    choose(view, MENU_COLOUR, VIEW_CMD_NON_LINEAR);
+    tk_pane* dialogue = non_linear_dialogue();
+    ASSERT_TRUE(tk_dialogue_is_open(dialogue));
+    char shown[32] = "";
+    tk_gadget_text_into(dialogue->window, 17, shown, sizeof shown);
+    EXPECT_STREQ(shown, "1.50");
+    ASSERT_EQ(tk_bound_click(dialogue, 0, 5, TK_BUTTON_SELECT, 0, 0), nullptr);  // Gamma
+    drain_queue();
+    ASSERT_EQ(tk_set_gadget_text(dialogue->window, 17, "0"), nullptr);
+    {
+        MessageBoxRecorder boxes;
+        tk_err err = tk_close_dialogue(dialogue, TK_REASON_OK);
+        drain_queue();
+        EXPECT_TRUE(err != nullptr || !boxes.boxes().empty());
+    }
+    EXPECT_TRUE(tk_dialogue_is_open(dialogue));
+    EXPECT_EQ(view_frame_state(view), original);
+    EXPECT_EQ(curve_remembered()->gamma, 150);
+
+    ASSERT_EQ(tk_set_gadget_text(dialogue->window, 17, "2.2"), nullptr);
+    ASSERT_EQ(tk_close_dialogue(dialogue, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_FALSE(tk_dialogue_is_open(dialogue));
+    EXPECT_EQ(curve_remembered()->gamma, 220);
+    EXPECT_EQ(curve_remembered()->type, CURVE_GAMMA);
+    const std::vector<uint32_t> curved = colours_of(view_frame_state(view)->image);
+    EXPECT_EQ(curved[0], 0u);
+    EXPECT_EQ(curved[63], 0xFFFFFFu);
+    for (int32_t x = 8; x < 56; ++x) EXPECT_LT(curved[x] & 0xFF, before[x] & 0xFF) << x;
     ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
     drain_queue();
     EXPECT_EQ(colours_of(view_frame_state(view)->image), before);

@@ -1,6 +1,6 @@
 // The geometric and colour commands from a view's menus: Colour > Grey Scale and Edit > Undo give
 // back the very pixels; Invert and Crop work on the view's selection; Flip Horizontal from the Edit
-// menu; the Non-linear dialog refuses a gamma of 0 and applies a gamma curve.
+// menu; the Rotate, Shear, Balance and Non-linear dialogs (a gamma of 0 refused).
 #include <vector>
 
 #include "app/core/undo.h"
@@ -176,6 +176,91 @@ TEST_F(EditColourMenusTest, NonLinearDialog)
     ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
     drain_queue();
     EXPECT_EQ(colours_of(view_frame_state(view)->image), before);
+}
+
+// Edit > Rotate...: the 90 button turns at once and the dialog stays; a typed 13.5 turns by that on
+// OK and is remembered; Undo takes each back.
+TEST_F(EditColourMenusTest, RotateAndShearDialogs)
+{
+    Document* doc = document_with(picture(48, 32, 24, 90, colourful));
+    View* view = open_view(doc);
+    FrameState* original = view_frame_state(view);
+    choose(view, MENU_EDIT, VIEW_CMD_ROTATE);
+    tk_pane* rotate = geometry_rotate_dialogue();
+    ASSERT_TRUE(tk_dialogue_is_open(rotate));
+    ASSERT_EQ(tk_bound_click(rotate, 0, 6, TK_BUTTON_SELECT, 0, 0), nullptr);  // 90
+    drain_queue();
+    EXPECT_TRUE(tk_dialogue_is_open(rotate));
+    EXPECT_EQ(view_frame_state(view)->image->width, 32);
+    ASSERT_EQ(tk_set_gadget_text(rotate->window, 3, "x"), nullptr);
+    {
+        MessageBoxRecorder boxes;
+        tk_close_dialogue(rotate, TK_REASON_OK);
+        drain_queue();
+    }
+    EXPECT_TRUE(tk_dialogue_is_open(rotate));
+    ASSERT_EQ(tk_set_gadget_text(rotate->window, 3, "13.5"), nullptr);
+    ASSERT_EQ(tk_close_dialogue(rotate, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_FALSE(tk_dialogue_is_open(rotate));
+    EXPECT_EQ(geometry_remembered()->rotate_angle, 13 * 65536 + 32768);
+    EXPECT_GT(view_frame_state(view)->image->height, 48);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    drain_queue();
+    EXPECT_EQ(view_frame_state(view), original);
+    geometry_remembered()->rotate_angle = 0;
+
+    // Shear: 20 degrees along Y makes the picture taller; 90 (which the arrows reach) does nothing.
+    choose(view, MENU_EDIT, VIEW_CMD_SHEAR);
+    tk_pane* shear = geometry_shear_dialogue();
+    ASSERT_TRUE(tk_dialogue_is_open(shear));
+    ASSERT_EQ(tk_bound_click(shear, 0, 6, TK_BUTTON_SELECT, 0, 0), nullptr);  // Y
+    ASSERT_EQ(tk_set_gadget_text(shear->window, 3, "90"), nullptr);
+    ASSERT_EQ(tk_close_dialogue(shear, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_EQ(view_frame_state(view), original);
+    choose(view, MENU_EDIT, VIEW_CMD_SHEAR);
+    ASSERT_EQ(tk_bound_click(shear, 0, 6, TK_BUTTON_SELECT, 0, 0), nullptr);  // Y (a refused shear remembers nothing)
+    ASSERT_EQ(tk_set_gadget_text(shear->window, 3, "20"), nullptr);
+    ASSERT_EQ(tk_close_dialogue(shear, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_EQ(view_frame_state(view)->image->width, 48);
+    EXPECT_GT(view_frame_state(view)->image->height, 32 + 48 / 3);
+    EXPECT_EQ(geometry_remembered()->shear_axis, 1);
+    *geometry_remembered() = {0, 0, 0};
+}
+
+// Colour > Balance...: OK with every setting at 0 % makes no edit; Brightness +50 % brightens.
+TEST_F(EditColourMenusTest, BalanceDialog)
+{
+    Document* doc = document_with(picture(48, 32, 24, 90, colourful));
+    View* view = open_view(doc);
+    FrameState* original = view_frame_state(view);
+    const std::vector<uint32_t> before = colours_of(original->image);
+    choose(view, MENU_COLOUR, VIEW_CMD_BALANCE);
+    tk_pane* balance = balance_dialogue();
+    ASSERT_TRUE(tk_dialogue_is_open(balance));
+    char shown[32] = "";
+    tk_gadget_text_into(balance->window, 14, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0");
+    ASSERT_EQ(tk_close_dialogue(balance, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_EQ(view_frame_state(view), original);
+    EXPECT_EQ(original->next, nullptr);
+
+    choose(view, MENU_COLOUR, VIEW_CMD_BALANCE);
+    ASSERT_EQ(tk_set_gadget_text(balance->window, 14, "50"), nullptr);
+    ASSERT_EQ(tk_close_dialogue(balance, TK_REASON_OK), nullptr);
+    drain_queue();
+    EXPECT_EQ(balance_remembered()->brightness, 150);
+    const std::vector<uint32_t> brighter = colours_of(view_frame_state(view)->image);
+    auto sum = [](const std::vector<uint32_t>& all) {
+        int64_t total = 0;
+        for (uint32_t c : all) total += (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF);
+        return total;
+    };
+    EXPECT_GT(sum(brighter), sum(before));
+    *balance_remembered() = {100, 100, 100, 100};
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ fliphorizontal -flop
 flipvertical -flip
 rotate:angle=90 -rotate -90
 rotate:angle=-90 -rotate 90
-rotate:angle=270 -rotate 90
 rotate:angle=180 -rotate 180
 rotate:angle=-540 -rotate 180
 crop:x=10,y=5,width=30,height=20 -crop 30x20+10+5

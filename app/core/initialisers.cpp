@@ -19,7 +19,10 @@
 #include "app/formats/tiff_codec.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/process/colour.h"
+#include "app/process/colour_settings.h"
 #include "app/process/format.h"
+#include "app/process/geometry.h"
 #include "app/process/resize.h"
 #include "app/views/view_clipboard.h"
 #include "app/views/views_init.h"
@@ -99,7 +102,11 @@ const app_initialiser app_initialisers[] = {
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)
     {"memory", init_memory},
-    // 6: colour chooser; 7: colour balance
+    // 6: colour chooser (the Palette section, the colour commands); 7: colour balance
+    {"colour settings", colour_settings_init},
+    {"colour", colour_init},
+    {"geometry", geometry_init},
+    // 8: resize
     {"resize", resize_init},
     // 9: colour management
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the

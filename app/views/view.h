@@ -57,6 +57,11 @@ struct View {
     int32_t origin[2];  // the frame image's origin, millipoints
     int32_t* display_columns;  // heap block: the source column of every display column
     uint8_t* display_inverse;  // heap block: display colour of every 15-bit colour (screens of 8 bits or fewer)
+    // The selection, which the frame tool draws: while selection_set is non-zero, the rectangle x, y,
+    // width, height in page millipoints (y downwards) that Crop, Extend and the colour operations
+    // work on.
+    int32_t selection_set;
+    int32_t selection[4];
 };
 
 // --- opening and closing -----------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // update region and painting on the backing image, destruction.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/os_app.h"
 #include "platform/os_dc.h"
+#include "platform/os_error.h"
 #include "platform/os_hook.h"
 #include "platform/os_message.h"
 #include "platform/os_timer.h"
@@ -121,6 +123,37 @@ TEST_F(QueueTest, DestroyingAWindowDestroysItsChildrenAndDropsTheirMessages)
     EXPECT_EQ(os_queued_count(), 0);
     EXPECT_FALSE(os_post_message(child, WM_USER, 0, 0));
     EXPECT_FALSE(os_destroy_window(parent));
+}
+
+// A handle kept after its window went names nothing, however many windows come after it (a
+// window's record may well be made at the address of one that has gone).
+TEST_F(QueueTest, AStaleHandleIsRefused)
+{
+    os_hwnd stale = make(nullptr, 0);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(os_destroy_window(stale));
+    std::vector<os_hwnd> later;
+    for (int i = 0; i < 50; ++i) {
+        os_hwnd window = make(nullptr, 0);
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window, stale);
+        os_set_user_data(window, 1);
+        later.push_back(window);
+        if (i % 2) {
+            os_destroy_window(window);
+            later.pop_back();
+        }
+    }
+    EXPECT_FALSE(os_is_window(stale));
+    EXPECT_FALSE(os_post_message(stale, WM_USER, 0, 0));
+    EXPECT_EQ(os_last_error(), EBADF);
+    EXPECT_EQ(os_send_message(stale, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(os_get_user_data(stale), 0);
+    EXPECT_FALSE(os_destroy_window(stale));
+    for (os_hwnd window : later) {
+        EXPECT_TRUE(os_is_window(window));
+        os_destroy_window(window);
+    }
 }
 
 TEST_F(QueueTest, TimersFireAsMessagesAtTheirDeadline)

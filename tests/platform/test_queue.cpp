@@ -13,6 +13,7 @@
 #include "platform/os_message.h"
 #include "platform/os_timer.h"
 #include "platform/os_window.h"
+#include "tests/support/qx_test.h"
 
 namespace {
 
@@ -160,21 +161,41 @@ TEST_F(QueueTest, TimersFireAsMessagesAtTheirDeadline)
 {
     static int fired = 0;
     fired = 0;
-    uint64_t start = os_ticks_ms();
-    uintptr_t id = os_set_timer(nullptr, 0, 30, [](os_hwnd, uint32_t message, uintptr_t, uint32_t) {
+    os_timerproc count = [](os_hwnd, uint32_t message, uintptr_t, uint32_t) {
         EXPECT_EQ(message, WM_TIMER);
         ++fired;
-    });
-    ASSERT_NE(id, 0u);
+    };
     os_msg message;
-    ASSERT_EQ(os_get_message(&message), 1);  // waits for the timer
+    {
+        qx_test::ManualClock clock;
+        uintptr_t id = os_set_timer(nullptr, 0, 30, count);
+        ASSERT_NE(id, 0u);
+        clock.advance(29);
+        EXPECT_FALSE(os_peek_message(&message, true)) << "a millisecond early";
+        clock.advance(1);
+        ASSERT_TRUE(os_peek_message(&message, true));
+        EXPECT_EQ(message.message, WM_TIMER);
+        os_dispatch_message(&message);
+        EXPECT_EQ(fired, 1);
+        // Late by more than a period, it still gives one message, and the next period starts then.
+        clock.advance(95);
+        ASSERT_TRUE(os_peek_message(&message, true));
+        EXPECT_FALSE(os_peek_message(&message, true));
+        clock.advance(29);
+        EXPECT_FALSE(os_peek_message(&message, true));
+        clock.advance(1);
+        EXPECT_TRUE(os_peek_message(&message, true));
+        EXPECT_TRUE(os_kill_timer(nullptr, id));
+        EXPECT_FALSE(os_kill_timer(nullptr, id));
+        EXPECT_EQ(os_timer_count(), 0);
+    }
+    // On the system's clock, getting a message waits for the timer.
+    uintptr_t id = os_set_timer(nullptr, 0, 5, count);
+    ASSERT_EQ(os_get_message(&message), 1);
     EXPECT_EQ(message.message, WM_TIMER);
-    EXPECT_GE(os_ticks_ms() - start, 30u);
     os_dispatch_message(&message);
-    EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(os_kill_timer(nullptr, id));
-    EXPECT_FALSE(os_kill_timer(nullptr, id));
-    EXPECT_EQ(os_timer_count(), 0);
+    EXPECT_EQ(fired, 2);
+    os_kill_timer(nullptr, id);
 }
 
 TEST_F(QueueTest, TheMouseHookCanSwallowMouseMessages)

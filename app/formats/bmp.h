@@ -18,8 +18,10 @@ extern BmpSettings bmp_settings;
 
 // Reads the bitmap at the start of STREAM (FILE_LENGTH bytes): with FILE_HEADER a BMP file, else a
 // DIB (the same data without the 14-byte file header). Gives a new frame state and the information
-// text. Sizes and offsets the file cannot hold give error 283 before anything is allocated.
-tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameState** out_state, InfoText* out_info);
+// text; a file that states no resolution gets the default ones of SETTINGS. Sizes and offsets the
+// file cannot hold give error 283 before anything is allocated.
+tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, const BmpSettings& settings,
+                FrameState** out_state, InfoText* out_info);
 
 // Writes IMAGE as a bitmap, with the file header when FILE_HEADER is set. 2-bit images are
 // written at 4 bits.

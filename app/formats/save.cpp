@@ -5,6 +5,7 @@
 
 #include "app/core/document.h"
 #include "app/core/longproc.h"
+#include "app/formats/codec.h"
 #include "toolkit/base/report.h"
 #include "toolkit/base/strfmt.h"
 #include "toolkit/files/files.h"
@@ -26,7 +27,7 @@ tk_err run_writer(Document* doc, int32_t frame, const FileFormat* format, const 
 {
     source = {doc, frame};
     lp_begin(forced, 100);
-    tk_err err = format->save(path, type);
+    tk_err err = fmt_no_throw([&] { return format->save(path, type); });
     lp_end();
     source = {};
     return err;

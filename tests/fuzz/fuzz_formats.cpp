@@ -1,7 +1,8 @@
 // Fuzzes every registered image reader through the load path of qxconvert: the input is written to
 // a file, loaded into a new document as a forced load, every frame decoded and described, and the
-// first frame written back by the same format's writer (into memory). Whatever the bytes, there is
-// no crash, no sanitizer report, no leak and no hang, and a failure leaves no document behind.
+// first frame written back by the same format's writer (into memory) unless it is very large.
+// Whatever the bytes, there is no crash, no sanitizer report, no leak and no hang, and a failure
+// leaves no document behind.
 //
 // An input is a file type number (two bytes, low byte first, the low 12 bits used) followed by the
 // file. The reader is that type's; a number that no format has picks the format at its remainder
@@ -48,6 +49,9 @@ int32_t aimed_type = -1;
 // Pixel data beyond this goes to the scrap file, so a header claiming a huge picture costs disk
 // traffic, not the fuzzer's memory.
 constexpr int64_t memory_limit = int64_t{64} << 20;
+// Writing back is for the odd shapes and depths readers make; a frame of more pixels than this
+// (a few bytes of run-length data can state millions of rows) would only measure the writer's speed.
+constexpr int64_t largest_written = int64_t{1} << 20;
 
 void remove_work()
 {
@@ -121,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t line = 0; frame_info_line(&doc->frames[frame], line); ++line) {
         }
     }
-    if (doc && doc->frame_count > 0 && format->save) {
+    if (doc && doc->frame_count > 0 && format->save &&
+        int64_t{doc->frames[0].width} * doc->frames[0].height <= largest_written) {
         char* block = nullptr;
         size_t length = 0;
         tk_memsink_set(&block, &length);

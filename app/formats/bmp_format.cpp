@@ -61,7 +61,7 @@ tk_err bmp_save(const char* path, int32_t type)
     TK_TRY(save_frame_state(&state, nullptr));
     tk_stream stream;
     TK_TRY(tk_stream_open(path, "w", stream_buffer, &stream));
-    tk_err err = fmt_no_throw([&] { return bmp_write(&stream, state->image, type != type_dib); });
+    tk_err err = tk_no_throw([&] { return bmp_write(&stream, state->image, state->mask, type != type_dib); });
     return tk_stream_close(&stream, err);
 }
 

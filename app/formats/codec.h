@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "toolkit/base/error.h"
 
@@ -24,18 +23,6 @@ tk_err fmt_check_within(int64_t start, int64_t length, int64_t file_length);
 // The same for ROWS rows of ROW_BYTES bytes each: the product of two sizes read from a header can
 // wrap even in 64 bits, so it is only formed once it is known to fit.
 tk_err fmt_check_rows_within(int64_t start, int64_t row_bytes, int64_t rows, int64_t file_length);
-
-// Runs CALL (a reader or writer) and gives its error; a failed allocation of the standard library
-// inside it (a row buffer, a table) becomes error 2, so no exception leaves the format modules.
-template <class Call>
-tk_err fmt_no_throw(Call call)
-{
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return tk_make_error(TK_ERR_NO_MEMORY);
-    }
-}
 
 // Moves the packed little-endian bit stream ROW (BYTES long) down by BITS (0-31) bits, so that the
 // bit at BITS becomes bit 0; the top bits are filled with zeros.

@@ -22,7 +22,7 @@ QColor to_qcolor(uint32_t colour) { return QColor(colour & 0xFF, (colour >> 8) &
 
 os_dc make_dc(os_window* record, const QRegion& clip)
 {
-    auto* dc = new os_dc_record{record, {}, clip, {}};
+    auto* dc = new os_dc_record{record->handle, {}, clip, {}};
     QImage* target = &record->backing;
     if (record->backing.isNull()) {
         dc->scratch = QImage(1, 1, QImage::Format_RGB32);

@@ -167,7 +167,7 @@ void relayout(os_window* record)
     os_window_layout(record);
     os_window_sync_backing(record);
     QSize after = record->client ? record->client->size() : QSize();
-    if (after != before) os_send_message(record, WM_SIZE, SIZE_RESTORED, os_make_lparam(after.width(), after.height()));
+    if (after != before) os_send_message(record->handle, WM_SIZE, SIZE_RESTORED, os_make_lparam(after.width(), after.height()));
 }
 
 // Whoever touches a window's menu bar makes that window the one its menus report to.

@@ -9,8 +9,11 @@
 
 #include "platform/os_msgids.h"
 
-struct os_window;
-using os_hwnd = os_window*;
+// A window handle names a window by its creation serial, never by the address of its record, so
+// a handle kept after its window has gone can never be taken for a later window. Only the
+// platform turns a handle into its record; elsewhere it is an opaque value to compare and pass on.
+struct os_window_handle;
+using os_hwnd = os_window_handle*;
 using os_wparam = uintptr_t;
 using os_lparam = intptr_t;
 using os_lresult = intptr_t;

@@ -1,39 +1,57 @@
 // The progress window. The process it reports on keeps the main thread busy, so the window is
-// painted from inside each percentage update, and at most every few tens of milliseconds.
+// painted from inside each percentage update, and at most every few tens of milliseconds. Times
+// are read from the program's clock and the hide delay is one of its timers, so that tests can
+// say when they pass.
 #include "platform/os_progress_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "platform/os_app.h"
 #include "platform/os_progress.h"
+#include "platform/os_timer.h"
 
 namespace {
 
-constexpr qint64 repaint_every_ms = 40;
+constexpr uint64_t repaint_every_ms = 40;
 
 struct ProgressWindow {
     QPointer<QWidget> window;
     QLabel* label = nullptr;
     QProgressBar* bar = nullptr;
-    QTimer* hide_timer = nullptr;
-    QElapsedTimer since_start;   // running while a process reports
-    QElapsedTimer since_paint;
+    uintptr_t hide_timer = 0;    // running while percentages keep coming
+    bool started = false;        // a process is reporting, since started_ms
+    uint64_t started_ms = 0;
+    bool painted = false;        // the window was painted at painted_ms
+    uint64_t painted_ms = 0;
     os_progress_hook previous = nullptr;
     bool installed = false;
 } progress;
 
+void stop_hide_timer()
+{
+    if (progress.hide_timer) os_kill_timer(nullptr, progress.hide_timer);
+    progress.hide_timer = 0;
+}
+
 void hide_window()
 {
+    stop_hide_timer();
     if (progress.window) progress.window->hide();
-    progress.since_start.invalidate();
+    progress.started = false;
+}
+
+void hide_timer_fired(os_hwnd, uint32_t, uintptr_t, uint32_t) { hide_window(); }
+
+void restart_hide_timer()
+{
+    stop_hide_timer();
+    progress.hide_timer = os_set_timer(nullptr, 0, OS_PROGRESS_HIDE_AFTER_MS, hide_timer_fired);
 }
 
 void make_window(const QString& title, const QString& text)
@@ -49,9 +67,6 @@ void make_window(const QString& title, const QString& text)
     progress.bar->setMinimumWidth(280);
     layout->addWidget(progress.label);
     layout->addWidget(progress.bar);
-    progress.hide_timer = new QTimer(window);
-    progress.hide_timer->setSingleShot(true);
-    QObject::connect(progress.hide_timer, &QTimer::timeout, window, hide_window);
     progress.window = window;
 }
 
@@ -60,10 +75,13 @@ void show_percent(int percent)
     if (progress.previous) progress.previous(percent);
     if (!progress.window) return;
     // A pause longer than the hide delay means this is a new process.
-    if (!progress.since_start.isValid() || (!progress.window->isVisible() && !progress.hide_timer->isActive()))
-        progress.since_start.start();
-    progress.hide_timer->start(OS_PROGRESS_HIDE_AFTER_MS);
-    if (progress.since_start.elapsed() < OS_PROGRESS_SHOW_AFTER_MS) return;
+    const uint64_t now = os_ticks_ms();
+    if (!progress.started || (!progress.window->isVisible() && !progress.hide_timer)) {
+        progress.started = true;
+        progress.started_ms = now;
+    }
+    restart_hide_timer();
+    if (now - progress.started_ms < OS_PROGRESS_SHOW_AFTER_MS) return;
     progress.bar->setValue(percent);
     if (!progress.window->isVisible()) {
         progress.window->adjustSize();
@@ -72,10 +90,11 @@ void show_percent(int percent)
             progress.window->move(area.center() - progress.window->rect().center());
         }
         progress.window->show();
-        progress.since_paint.invalidate();
+        progress.painted = false;
     }
-    if (progress.since_paint.isValid() && progress.since_paint.elapsed() < repaint_every_ms) return;
-    progress.since_paint.start();
+    if (progress.painted && now - progress.painted_ms < repaint_every_ms) return;
+    progress.painted = true;
+    progress.painted_ms = now;
     // Only painting and the window system's own housekeeping run here: input waits for the
     // process to end.
     progress.window->repaint();
@@ -104,6 +123,7 @@ void os_progress_window_remove()
     os_progress_set_hook(progress.previous);
     progress.previous = nullptr;
     progress.installed = false;
+    stop_hide_timer();
     delete progress.window;
     progress = ProgressWindow{};
 }

@@ -115,7 +115,7 @@ QScrollBar* make_bar(os_window* record, Bars* bars, int bar)
     auto* widget = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, record->frame);
     widget->setTracking(false);
     widget->setFocusPolicy(Qt::NoFocus);
-    os_hwnd window = record;
+    os_hwnd window = record->handle;
     QObject::connect(widget, &QAbstractSlider::actionTriggered, widget,
                      [window, bar, widget](int action) { bar_action(window, bar, widget, action); });
     QObject::connect(widget, &QAbstractSlider::sliderReleased, widget,

@@ -22,6 +22,7 @@ struct Timer {
 
 std::vector<Timer> timers;
 uintptr_t next_thread_id = 1;
+os_clock_fn clock_in_place = nullptr;
 
 Timer* find(os_hwnd window, uintptr_t id)
 {
@@ -34,9 +35,17 @@ Timer* find(os_hwnd window, uintptr_t id)
 
 uint64_t os_ticks_ms()
 {
+    if (clock_in_place) return clock_in_place();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+os_clock_fn os_set_clock(os_clock_fn clock)
+{
+    os_clock_fn previous = clock_in_place;
+    clock_in_place = clock;
+    return previous;
 }
 
 uintptr_t os_set_timer(os_hwnd window, uintptr_t id, uint32_t elapse_ms, os_timerproc proc)

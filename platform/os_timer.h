@@ -13,6 +13,14 @@ using os_timerproc = void (*)(os_hwnd window, uint32_t message, uintptr_t id, ui
 // Milliseconds on a clock that never goes backwards (its origin is arbitrary).
 uint64_t os_ticks_ms();
 
+// Puts CLOCK in place of the system's monotonic clock behind os_ticks_ms, and so behind timer
+// deadlines and message times; null puts the system's clock back. Returns the clock that was in
+// place (null for the system's). Tests use a clock of their own to make timers fall due exactly
+// when they move it on; they then poll without waiting (a null handler registered, or peeking),
+// since a wait for a timer is measured on the system's clock.
+using os_clock_fn = uint64_t (*)();
+os_clock_fn os_set_clock(os_clock_fn clock);
+
 // Starts (or, for a known WINDOW and ID, restarts) a repeating timer of ELAPSE_MS milliseconds
 // (0 is taken as 1). Without a window the id is chosen by the system and ID is ignored; with a
 // window ID is used as given. PROC, when not null, is called by os_dispatch_message in place of

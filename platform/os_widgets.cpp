@@ -14,18 +14,24 @@
 
 namespace {
 
-os_hwnd owner_of(const QWidget* widget)
+// The live record of the window WIDGET belongs to (the widget keeps the window's handle).
+os_window* owner_of(const QWidget* widget)
 {
     QVariant value = widget->property("os_window");
-    return value.isValid() ? os_window_record(reinterpret_cast<os_window*>(value.value<quintptr>())) : nullptr;
+    return value.isValid() ? os_window_record(reinterpret_cast<os_hwnd>(value.value<quintptr>())) : nullptr;
+}
+
+void keep_handle(QWidget* widget, const os_window* window)
+{
+    widget->setProperty("os_window", QVariant::fromValue(reinterpret_cast<quintptr>(window->handle)));
 }
 
 class Frame : public QWidget {
 public:
-    Frame(os_hwnd window, QWidget* parent, bool top_level)
+    Frame(const os_window* window, QWidget* parent, bool top_level)
         : QWidget(parent, top_level ? Qt::Window : Qt::Widget)
     {
-        setProperty("os_window", QVariant::fromValue(reinterpret_cast<quintptr>(window)));
+        keep_handle(this, window);
         if (top_level && (window->ex_style & WS_EX_TOOLWINDOW)) setWindowFlag(Qt::Tool, true);
         if (top_level && (window->style & WS_CAPTION) == WS_CAPTION) {
             // The title bar shows only the boxes the style asks for.
@@ -43,34 +49,34 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        os_hwnd window = owner_of(this);
+        os_window* window = owner_of(this);
         if (!window) return;
         os_window_layout(window);
         int kind = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
         QSize client = window->client ? window->client->size() : size();
-        os_send_message(window, WM_SIZE, static_cast<os_wparam>(kind), os_make_lparam(client.width(), client.height()));
+        os_send_message(window->handle, WM_SIZE, static_cast<os_wparam>(kind), os_make_lparam(client.width(), client.height()));
     }
 
     void moveEvent(QMoveEvent*) override
     {
-        os_hwnd window = owner_of(this);
+        os_window* window = owner_of(this);
         if (!window || !window->client) return;
         // The client's origin: on the screen for a top-level window, in the parent for a child.
         QPoint origin = isWindow() ? window->client->mapToGlobal(QPoint(0, 0)) : pos();
-        os_send_message(window, WM_MOVE, 0, os_make_lparam(origin.x(), origin.y()));
+        os_send_message(window->handle, WM_MOVE, 0, os_make_lparam(origin.x(), origin.y()));
     }
 
     void closeEvent(QCloseEvent* event) override
     {
         // Closing is the program's decision: the request goes through the queue.
         event->ignore();
-        if (os_hwnd window = owner_of(this)) os_post_message(window, WM_CLOSE, 0, 0);
+        if (os_window* window = owner_of(this)) os_post_message(window->handle, WM_CLOSE, 0, 0);
     }
 
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::ActivationChange && isWindow()) {
-            if (os_hwnd window = owner_of(this)) os_active_changed(window, isActiveWindow());
+            if (os_window* window = owner_of(this)) os_active_changed(window->handle, isActiveWindow());
         }
         QWidget::changeEvent(event);
     }
@@ -78,9 +84,9 @@ protected:
 
 class Client : public QWidget {
 public:
-    Client(os_hwnd window, QWidget* frame) : QWidget(frame)
+    Client(const os_window* window, QWidget* frame) : QWidget(frame)
     {
-        setProperty("os_window", QVariant::fromValue(reinterpret_cast<quintptr>(window)));
+        keep_handle(this, window);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -90,7 +96,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        os_hwnd window = owner_of(this);
+        os_window* window = owner_of(this);
         if (!window) return;
         QPainter painter(this);
         painter.drawImage(event->rect(), window->backing, event->rect());
@@ -98,13 +104,14 @@ protected:
 
     void resizeEvent(QResizeEvent*) override
     {
-        if (os_hwnd window = owner_of(this)) os_window_sync_backing(window);
+        if (os_window* window = owner_of(this)) os_window_sync_backing(window);
     }
 
     bool event(QEvent* event) override
     {
-        os_hwnd window = owner_of(this);
-        if (!window) return QWidget::event(event);
+        os_window* record = owner_of(this);
+        if (!record) return QWidget::event(event);
+        os_hwnd window = record->handle;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Every key reaches the window as a key message; nothing is taken as a shortcut.
@@ -129,11 +136,11 @@ protected:
 
 }  // namespace
 
-QWidget* os_widget_create_frame(os_hwnd window, QWidget* parent, bool top_level)
+QWidget* os_widget_create_frame(const os_window* window, QWidget* parent, bool top_level)
 {
     return new Frame(window, parent, top_level);
 }
 
-QWidget* os_widget_create_client(os_hwnd window, QWidget* frame) { return new Client(window, frame); }
+QWidget* os_widget_create_client(const os_window* window, QWidget* frame) { return new Client(window, frame); }
 
 void os_widget_detach(QWidget* widget) { widget->setProperty("os_window", QVariant::fromValue(quintptr(0))); }

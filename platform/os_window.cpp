@@ -9,7 +9,6 @@
 #include <deque>
 #include <map>
 #include <strings.h>
-#include <unordered_set>
 
 #include "platform/os_app.h"
 #include "platform/os_cursor.h"
@@ -24,10 +23,10 @@
 namespace {
 
 std::deque<os_window_class> classes;
-// Live windows by serial, so walks go in creation order.
-std::map<uint64_t, os_window*> windows;
-// Handles are record addresses; a dead one is never read, only looked up here.
-std::unordered_set<const os_window*> live;
+// Live windows by serial, so walks go in creation order. A handle is its window's serial, and
+// serials are never used again, so a stale handle finds nothing here. The table is never
+// destroyed: windows still open when the process ends are the program's to the last.
+std::map<uint64_t, os_window*>& windows = *new std::map<uint64_t, os_window*>;
 uint64_t next_serial = 1;
 
 os_window_class* find_class(const char* name)
@@ -50,7 +49,7 @@ void collect_tree(os_window* root, std::vector<os_window*>* out)
     out->push_back(root);
     for (auto& [serial, window] : windows) {
         (void)serial;
-        if ((window->parent == root || window->owner == root) &&
+        if ((window->parent == root->handle || window->owner == root->handle) &&
             std::find(out->begin(), out->end(), window) == out->end())
             collect_tree(window, out);
     }
@@ -60,7 +59,9 @@ void collect_tree(os_window* root, std::vector<os_window*>* out)
 
 os_window* os_window_record(os_hwnd window)
 {
-    return window && live.count(window) ? window : nullptr;
+    if (!window) return nullptr;
+    auto found = windows.find(reinterpret_cast<uintptr_t>(window));
+    return found != windows.end() ? found->second : nullptr;
 }
 
 bool os_is_window(os_hwnd window) { return os_window_record(window) != nullptr; }
@@ -119,6 +120,7 @@ os_hwnd os_create_window(uint32_t ex_style, const char* class_name, const char* 
 
     auto* record = new os_window{};
     record->serial = next_serial++;
+    record->handle = reinterpret_cast<os_hwnd>(static_cast<uintptr_t>(record->serial));
     if (cls) {
         record->cls = *cls;
         record->proc = cls->proc;
@@ -135,7 +137,6 @@ os_hwnd os_create_window(uint32_t ex_style, const char* class_name, const char* 
     record->owner = child ? nullptr : parent;
     record->text = title ? title : "";
     windows[record->serial] = record;
-    live.insert(record);
 
     os_create_struct create{param, parent, x, y, width, height, style, ex_style, title, class_name, id};
     QWidget* place = child ? os_window_child_parent(parent) : nullptr;
@@ -143,11 +144,12 @@ os_hwnd os_create_window(uint32_t ex_style, const char* class_name, const char* 
         os_window* owner = os_window_record(parent);
         place = owner ? owner->frame.data() : nullptr;
     }
+    os_hwnd handle = record->handle;
     if (control) {
-        QWidget* widget = control->create(record, &create, place);
+        QWidget* widget = control->create(handle, &create, place);
         record->frame = widget;
         record->client = widget;
-        os_control_attach(record, widget);
+        os_control_attach(handle, widget);
     } else {
         record->frame = os_widget_create_frame(record, place, !child);
         record->client = os_widget_create_client(record, record->frame);
@@ -164,17 +166,19 @@ os_hwnd os_create_window(uint32_t ex_style, const char* class_name, const char* 
     os_window_layout(record);
     if (!control) os_window_sync_backing(record);
 
-    if (os_send_message(record, WM_CREATE, 0, reinterpret_cast<os_lparam>(&create)) == -1) {
-        os_destroy_window(record);
+    // From here on the record may go at any time (WM_CREATE can destroy the window): only the
+    // handle is used.
+    if (os_send_message(handle, WM_CREATE, 0, reinterpret_cast<os_lparam>(&create)) == -1) {
+        os_destroy_window(handle);
         os_set_last_error(ECANCELED);
         return nullptr;
     }
-    if (!os_is_window(record)) {
+    if (!os_is_window(handle)) {
         os_set_last_error(ECANCELED);
         return nullptr;
     }
-    if (style & WS_VISIBLE) os_show_window(record, SW_SHOW);
-    return record;
+    if (style & WS_VISIBLE) os_show_window(handle, SW_SHOW);
+    return handle;
 }
 
 bool os_destroy_window(os_hwnd window)
@@ -182,25 +186,30 @@ bool os_destroy_window(os_hwnd window)
     os_window* record = os_window_record(window);
     if (!record) return fail(EBADF);
     if (record->destroying) return true;
-    std::vector<os_window*> tree;
-    collect_tree(record, &tree);
-    for (os_window* each : tree) each->destroying = true;
-    for (os_window* each : tree) {
-        if (!os_is_window(each)) continue;
+    // By handle: a window procedure may destroy windows of the tree while this runs.
+    std::vector<os_window*> records;
+    collect_tree(record, &records);
+    std::vector<os_hwnd> tree;
+    for (os_window* each : records) {
+        each->destroying = true;
+        tree.push_back(each->handle);
+    }
+    for (os_hwnd each : tree) {
+        os_window* live = os_window_record(each);
+        if (!live) continue;
         os_capture_forget(each);
         os_focus_forget(each);
-        if (each->frame) each->frame->hide();
+        if (live->frame) live->frame->hide();
         os_send_message(each, WM_DESTROY, 0, 0);
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        os_window* each = *it;
-        if (!os_is_window(each)) continue;
-        os_send_message(each, WM_NCDESTROY, 0, 0);
-        os_purge_messages(each);
-        os_timer_forget_window(each);
-        os_hotkey_forget_window(each);
+        os_window* each = os_window_record(*it);
+        if (!each) continue;
+        os_send_message(*it, WM_NCDESTROY, 0, 0);
+        os_purge_messages(*it);
+        os_timer_forget_window(*it);
+        os_hotkey_forget_window(*it);
         windows.erase(each->serial);
-        live.erase(each);
         if (each->client) os_widget_detach(each->client);
         if (each->frame) {
             os_widget_detach(each->frame);
@@ -308,7 +317,7 @@ os_hwnd os_get_dlg_item(os_hwnd parent, intptr_t id)
 {
     for (auto& [serial, record] : windows) {
         (void)serial;
-        if (record->parent == parent && record->id == id && !record->destroying) return record;
+        if (record->parent == parent && record->id == id && !record->destroying) return record->handle;
     }
     os_set_last_error(ENOENT);
     return nullptr;
@@ -316,20 +325,20 @@ os_hwnd os_get_dlg_item(os_hwnd parent, intptr_t id)
 
 bool os_is_child(os_hwnd parent, os_hwnd child)
 {
-    for (os_window* record = os_window_record(child); record; record = record->parent)
-        if (record == parent) return true;
+    for (os_window* record = os_window_record(child); record; record = os_window_record(record->parent))
+        if (record->handle == parent) return true;
     return false;
 }
 
 void os_enum_windows(bool (*fn)(os_hwnd window, void* ref), void* ref)
 {
-    std::vector<os_window*> snapshot;
+    std::vector<os_hwnd> snapshot;
     for (auto& [serial, record] : windows) {
         (void)serial;
-        snapshot.push_back(record);
+        snapshot.push_back(record->handle);
     }
-    for (os_window* record : snapshot)
-        if (os_is_window(record) && !fn(record, ref)) return;
+    for (os_hwnd window : snapshot)
+        if (os_is_window(window) && !fn(window, ref)) return;
 }
 
 bool os_set_window_text(os_hwnd window, const char* text)
@@ -453,7 +462,7 @@ os_hwnd os_window_next_to_paint()
     for (auto& [serial, record] : windows) {
         (void)serial;
         if (!record->update.isEmpty() && !record->destroying && record->frame && record->frame->isVisible())
-            return record;
+            return record->handle;
     }
     return nullptr;
 }
@@ -463,8 +472,8 @@ os_hwnd os_window_of_widget(const QWidget* widget)
     for (const QWidget* each = widget; each; each = each->parentWidget()) {
         QVariant value = each->property("os_window");
         if (value.isValid()) {
-            auto* record = reinterpret_cast<os_window*>(value.value<quintptr>());
-            return os_window_record(record);
+            auto window = reinterpret_cast<os_hwnd>(value.value<quintptr>());
+            return os_is_window(window) ? window : nullptr;
         }
     }
     return nullptr;

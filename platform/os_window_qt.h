@@ -19,7 +19,8 @@ struct os_control_kind {
 };
 
 struct os_window {
-    uint64_t serial;            // creation order
+    uint64_t serial;            // creation order, never used twice in a run
+    os_hwnd handle;             // the handle callers hold: the serial, never this record's address
     os_window_class cls;        // a copy of the class (built-in controls: name and proc only)
     const os_control_kind* control;  // null for windows of registered classes
     os_wndproc proc;
@@ -41,7 +42,7 @@ struct os_window {
     QPointer<QWidget> menu_bar; // the menu bar above the client area (top-level windows)
 };
 
-// The live record of a handle, or null.
+// The live record of a handle, or null (a handle of a window that has gone included).
 os_window* os_window_record(os_hwnd window);
 // The window a widget belongs to (its frame, client or a control), or null.
 os_hwnd os_window_of_widget(const QWidget* widget);
@@ -65,8 +66,8 @@ void os_control_attach_inner(os_hwnd window, QWidget* widget);
 bool os_control_replay(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam);
 
 // Widgets of registered classes (os_widgets.cpp).
-QWidget* os_widget_create_frame(os_hwnd window, QWidget* parent, bool top_level);
-QWidget* os_widget_create_client(os_hwnd window, QWidget* frame);
+QWidget* os_widget_create_frame(const os_window* window, QWidget* parent, bool top_level);
+QWidget* os_widget_create_client(const os_window* window, QWidget* frame);
 // Detaches the widgets from a window that is going away.
 void os_widget_detach(QWidget* widget);
 

@@ -36,7 +36,7 @@ tk_err tk_init(const char* app_name, const char* task_name, const char* icon_nam
     tk_templates_clear();
     tk_menu_clear();
     TK_TRY(tk_register_window_classes(icon_name));
-    TK_TRY(tk_part_plot_prepare());
+    // Plotting needs no state made ready here: only palette displays would, and these are true colour.
     TK_TRY(tk_ui_sprites_create());
     TK_TRY(tk_handlers_init());
     tk_time_set_formats(nullptr, nullptr);

@@ -5,7 +5,7 @@
 
 #include "platform/os_cursor.h"
 #include "platform/os_dc.h"
-#include "platform/os_dialog.h"
+#include "platform/os_dialog_keys.h"
 #include "platform/os_msgbox.h"
 #include "platform/os_window.h"
 #include "uninstall/messages.h"

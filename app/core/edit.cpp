@@ -45,7 +45,7 @@ tk_err edit_frame(Document* doc, int32_t index, View* view, const EditGeometry* 
 
     FrameState* work = nullptr;
     tk_err err = geometry ? make_reshaped(current, geometry, &work) : state_copy(current, &work);
-    if (!err) err = fn(context, current, work);
+    if (!err) err = tk_no_throw([&] { return fn(context, current, work); });
     // What follows may fail too, and errors share their blocks: the first error is kept apart.
     static tk_error_block kept;
     tk_err first = tk_error_keep(&kept, nullptr, err);

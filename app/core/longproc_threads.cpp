@@ -1,5 +1,7 @@
-// Two-thread row passes: the worker takes the even rows, the caller the odd ones, and one lock
-// serialises every row request so that the memory manager is never entered twice at once.
+// Two-thread row passes: the worker takes the even rows, the caller the odd ones, and one mutex
+// serialises every row request so that the memory manager is never entered twice at once. A
+// request may read or write a band of the scrap file while it holds the mutex, and the thread
+// waiting meanwhile sleeps rather than spins.
 //
 // A row pointer must stay valid after the lock is released while the other thread's requests make
 // room by swapping out bands. Each thread therefore pins the blocks of the rows it was handed; the
@@ -16,36 +18,8 @@
 #include "app/core/longproc.h"
 #include "app/image/memory.h"
 
-// The pass's lock. Row requests hold it briefly (a move to the head of the use list, now and then
-// a band read or written), so a waiting thread spins a little before it yields the processor.
-class PassLock {
-public:
-    void lock()
-    {
-        int spins = 0;
-        while (locked.exchange(true, std::memory_order_acquire)) {
-            while (locked.load(std::memory_order_relaxed)) {
-                if (++spins < 200)
-                    pause();
-                else
-                    std::this_thread::yield();
-            }
-        }
-    }
-    void unlock() { locked.store(false, std::memory_order_release); }
-
-private:
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    std::atomic<bool> locked{false};
-};
-
 struct PassShared {
-    PassLock lock;
+    std::mutex lock;
     bool failed = false;
     tk_error_block first_error{};
 };
@@ -81,7 +55,7 @@ void run_rows(LpPass* pass, lp_row_function fn, void* context, int32_t first, in
         tk_err err = fn(pass, context, static_cast<int32_t>(row));
         lp_rows_release(pass);
         if (err) {
-            std::lock_guard<PassLock> hold(pass->shared->lock);
+            std::lock_guard<std::mutex> hold(pass->shared->lock);
             if (!pass->shared->failed) {
                 pass->shared->failed = true;
                 pass->shared->first_error = *err;
@@ -137,7 +111,7 @@ tk_err lp_rows_one_thread(int32_t rows, lp_row_function fn, void* context)
 
 tk_err lp_row_read(LpPass* pass, Image* image, int32_t row, const uint8_t** out_row)
 {
-    std::lock_guard<PassLock> hold(pass->shared->lock);
+    std::lock_guard<std::mutex> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_row_read(image, row, out_row)));
     pin_row(pass, image, row);
     return nullptr;
@@ -145,7 +119,7 @@ tk_err lp_row_read(LpPass* pass, Image* image, int32_t row, const uint8_t** out_
 
 tk_err lp_row_write(LpPass* pass, Image* image, int32_t row, uint8_t** out_row)
 {
-    std::lock_guard<PassLock> hold(pass->shared->lock);
+    std::lock_guard<std::mutex> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_row_write(image, row, out_row)));
     pin_row(pass, image, row);
     return nullptr;
@@ -154,7 +128,7 @@ tk_err lp_row_write(LpPass* pass, Image* image, int32_t row, uint8_t** out_row)
 tk_err lp_rows_read_write(LpPass* pass, Image* image_a, int32_t row_a, const uint8_t** out_a, Image* image_b,
                           int32_t row_b, uint8_t** out_b)
 {
-    std::lock_guard<PassLock> hold(pass->shared->lock);
+    std::lock_guard<std::mutex> hold(pass->shared->lock);
     TK_TRY(keep_error(pass, image_rows_read_write(image_a, row_a, out_a, image_b, row_b, out_b)));
     pin_row(pass, image_a, row_a);
     pin_row(pass, image_b, row_b);

@@ -19,8 +19,11 @@ extern BmpSettings bmp_settings;
 // Reads the bitmap at the start of STREAM (FILE_LENGTH bytes): with FILE_HEADER a BMP file, else a
 // DIB (the same data without the 14-byte file header). Gives a new frame state and the information
 // text. 32-bit pixels with an alpha field (version 4 and 5 headers) give an 8-bit mask, unless
-// every alpha value is 0 (writers that name the field without using it). Sizes and offsets the file cannot hold give error 283 before anything is allocated.
-tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameState** out_state, InfoText* out_info);
+// every alpha value is 0 (writers that name the field without using it). A file that states no
+// resolution gets the default ones of SETTINGS. Sizes and offsets the file cannot hold give error
+// 283 before anything is allocated.
+tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, const BmpSettings& settings,
+                FrameState** out_state, InfoText* out_info);
 
 // Writes IMAGE as a bitmap, with the file header when FILE_HEADER is set. 2-bit images are
 // written at 4 bits. An 8-bit MASK (alpha, the image's size) is kept as the alpha byte of 32-bit

@@ -6,12 +6,15 @@
 #include "app/core/document.h"
 #include "app/formats/assoc.h"
 #include "app/formats/bmp.h"
+#include "app/formats/codec.h"
 #include "app/formats/format.h"
 #include "app/formats/frames.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/views/options.h"
 #include "toolkit/events/handlers.h"
+
+BmpSettings bmp_settings = BMP_DEFAULTS;
 
 namespace {
 
@@ -35,7 +38,7 @@ tk_err bmp_load(const char* path, int32_t type, View*, int32_t)
     TK_TRY(fmt_open_read(path, stream_buffer, &stream, &length));
     FrameState* state = nullptr;
     InfoText info;
-    tk_err err = bmp_read(&stream, type != type_dib, length, &state, &info);
+    tk_err err = bmp_read(&stream, type != type_dib, length, bmp_settings, &state, &info);
     err = tk_stream_close(&stream, err);
     if (err) {
         state_destroy(&state);
@@ -58,7 +61,8 @@ tk_err bmp_save(const char* path, int32_t type)
     TK_TRY(save_frame_state(&state, nullptr));
     tk_stream stream;
     TK_TRY(tk_stream_open(path, "w", stream_buffer, &stream));
-    return tk_stream_close(&stream, bmp_write(&stream, state->image, state->mask, type != type_dib));
+    tk_err err = tk_no_throw([&] { return bmp_write(&stream, state->image, state->mask, type != type_dib); });
+    return tk_stream_close(&stream, err);
 }
 
 const FileFormat bmp_format = {

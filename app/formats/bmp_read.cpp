@@ -8,17 +8,13 @@
 #include "app/formats/codec.h"
 #include "app/formats/profile.h"
 #include "app/image/palette.h"
-
-BmpSettings bmp_settings = BMP_DEFAULTS;
+#include "toolkit/base/little_endian.h"
 
 namespace {
 
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
 constexpr uint32_t colour_space_mbed = 0x4D424544;
 constexpr int32_t largest_header = 4096;
-
-uint32_t word_at(const uint8_t* at) { return at[0] | (at[1] << 8) | (at[2] << 16) | (uint32_t{at[3]} << 24); }
-uint32_t half_at(const uint8_t* at) { return at[0] | (at[1] << 8); }
 
 // One colour component of a bit-field pixel.
 struct Field {
@@ -80,33 +76,33 @@ tk_err parse_header(const uint8_t* bytes, uint32_t size, BmpInfo* info)
     info->header_size = size;
     if (size == 12) {
         info->os2 = true;
-        info->width = static_cast<int32_t>(half_at(bytes + 4));
-        info->height = static_cast<int32_t>(half_at(bytes + 6));
-        info->bits = static_cast<int32_t>(half_at(bytes + 10));
+        info->width = static_cast<int32_t>(tk_get_le16(bytes + 4));
+        info->height = static_cast<int32_t>(tk_get_le16(bytes + 6));
+        info->bits = static_cast<int32_t>(tk_get_le16(bytes + 10));
     } else {
-        int32_t height = static_cast<int32_t>(word_at(bytes + 8));
-        info->width = static_cast<int32_t>(word_at(bytes + 4));
+        int32_t height = static_cast<int32_t>(tk_get_le32(bytes + 8));
+        info->width = static_cast<int32_t>(tk_get_le32(bytes + 4));
         if (height == INT32_MIN) return fmt_corrupt();
         info->top_down = height < 0;
         info->height = height < 0 ? -height : height;
-        info->bits = static_cast<int32_t>(half_at(bytes + 14));
-        if (size >= 20) info->compression = word_at(bytes + 16);
+        info->bits = static_cast<int32_t>(tk_get_le16(bytes + 14));
+        if (size >= 20) info->compression = tk_get_le32(bytes + 16);
         if (size >= 32) {
-            info->x_ppm = static_cast<int32_t>(word_at(bytes + 24));
-            info->y_ppm = static_cast<int32_t>(word_at(bytes + 28));
+            info->x_ppm = static_cast<int32_t>(tk_get_le32(bytes + 24));
+            info->y_ppm = static_cast<int32_t>(tk_get_le32(bytes + 28));
         }
-        if (size >= 36) info->colours_used = word_at(bytes + 32);
+        if (size >= 36) info->colours_used = tk_get_le32(bytes + 32);
         // Headers from 52 bytes on carry the masks themselves.
         if (size >= 52) {
             info->masks_in_header = true;
-            for (int i = 0; i < 3; ++i) info->masks[i] = word_at(bytes + 40 + 4 * i);
+            for (int i = 0; i < 3; ++i) info->masks[i] = tk_get_le32(bytes + 40 + 4 * i);
         }
-        if (size >= 56) info->alpha_mask = word_at(bytes + 52);
-        if (size >= 60) info->colour_space = word_at(bytes + 56);
+        if (size >= 56) info->alpha_mask = tk_get_le32(bytes + 52);
+        if (size >= 60) info->colour_space = tk_get_le32(bytes + 56);
         if (size >= 124) {
-            info->intent = word_at(bytes + 108);
-            info->profile_offset = word_at(bytes + 112);
-            info->profile_size = word_at(bytes + 116);
+            info->intent = tk_get_le32(bytes + 108);
+            info->profile_offset = tk_get_le32(bytes + 112);
+            info->profile_size = tk_get_le32(bytes + 116);
         }
     }
     switch (info->bits) {
@@ -192,11 +188,10 @@ void convert_row(const BmpInfo& info, const Field fields[4], uint8_t* row, uint8
         break;
     case 16:
         for (int32_t x = 0; x < width; ++x) {
-            uint32_t pixel = half_at(row + x * 2);
-            uint32_t out = component(pixel, fields[0], 5) | component(pixel, fields[1], 5) << 5 |
-                           component(pixel, fields[2], 5) << 10;
-            row[x * 2] = static_cast<uint8_t>(out);
-            row[x * 2 + 1] = static_cast<uint8_t>(out >> 8);
+            uint8_t* at = row + static_cast<size_t>(x) * 2;
+            uint32_t pixel = tk_get_le16(at);
+            tk_put_le16(at, component(pixel, fields[0], 5) | component(pixel, fields[1], 5) << 5 |
+                                component(pixel, fields[2], 5) << 10);
         }
         break;
     case 24:
@@ -205,7 +200,7 @@ void convert_row(const BmpInfo& info, const Field fields[4], uint8_t* row, uint8
     case 32:
         for (int32_t x = 0; x < width; ++x) {
             uint8_t* at = row + static_cast<size_t>(x) * 4;
-            uint32_t pixel = word_at(at);
+            uint32_t pixel = tk_get_le32(at);
             at[0] = static_cast<uint8_t>(component(pixel, fields[0], 8));
             at[1] = static_cast<uint8_t>(component(pixel, fields[1], 8));
             at[2] = static_cast<uint8_t>(component(pixel, fields[2], 8));
@@ -354,7 +349,7 @@ tk_err read_headers(tk_stream* stream, bool file_header, int64_t file_length, Bm
         TK_TRY(tk_stream_read(stream, head, sizeof head, &count));
         if (count < 2 || head[0] != 'B' || head[1] != 'M') return tk_make_error_text(0, "This is not a BMP file");
         if (count < sizeof head) return tk_make_error(TK_ERR_READ);
-        data_offset = word_at(head + 10);
+        data_offset = tk_get_le32(head + 10);
     }
     int64_t header_start = 0;
     TK_TRY(tk_stream_tell(stream, &header_start));
@@ -403,7 +398,8 @@ tk_err check_runs(int64_t data_offset, int64_t file_length, const BmpInfo& info)
 
 }  // namespace
 
-tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameState** out_state, InfoText* out_info)
+tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, const BmpSettings& settings,
+                FrameState** out_state, InfoText* out_info)
 {
     *out_state = nullptr;
     BmpInfo info{};
@@ -411,7 +407,7 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
     TK_TRY(read_headers(stream, file_header, file_length, &info, &data_offset));
     int64_t row_bytes = (int64_t{info.width} * info.bits + 31) / 32 * 4;
     if (info.compression == BI_RGB || info.compression == BI_BITFIELDS)
-        TK_TRY(fmt_check_within(data_offset, row_bytes * info.height, file_length));
+        TK_TRY(fmt_check_rows_within(data_offset, row_bytes, info.height, file_length));
     else
         TK_TRY(check_runs(data_offset, file_length, info));
 
@@ -424,7 +420,7 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
         TK_TRY(fmt_check_within(start, info.profile_size, file_length));
         int64_t resume = 0;
         TK_TRY(tk_stream_tell(stream, &resume));
-        profile.resize(info.profile_size);
+        TK_TRY(tk_no_throw([&] { profile.resize(info.profile_size); return tk_err{}; }));
         TK_TRY(tk_stream_seek(stream, start));
         TK_TRY(tk_stream_read_all(stream, profile.data(), profile.size()));
         TK_TRY(tk_stream_seek(stream, resume));
@@ -436,8 +432,8 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
     FrameState* state = nullptr;
     TK_TRY(state_create_masked(info.width, info.height, info.bits, fields[3].mask ? 8 : 0, &state));
     Image* image = state->image;
-    image->x_res = dpi_of(info.x_ppm, bmp_settings.default_x_res);
-    image->y_res = dpi_of(info.y_ppm, bmp_settings.default_y_res);
+    image->x_res = dpi_of(info.x_ppm, settings.default_x_res);
+    image->y_res = dpi_of(info.y_ppm, settings.default_y_res);
     image->colour_space = IMAGE_RGB;
     if (state->mask) {
         state->mask->x_res = image->x_res;
@@ -448,10 +444,10 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
     tk_err err = read_palette(stream, info, image);
     if (!err && !profile.empty()) err = fmt_profile_attach(image, profile.data(), profile.size());
     if (!err) err = tk_stream_seek(stream, data_offset);
-    if (!err) {
-        if (info.compression == BI_RLE8 || info.compression == BI_RLE4) err = RleDecoder{info, image, stream, {}}.run();
-        else err = read_uncompressed(stream, info, fields, image, state->mask, &alpha_seen);
-    }
+    if (!err && (info.compression == BI_RLE8 || info.compression == BI_RLE4))
+        err = tk_no_throw([&] { return RleDecoder{info, image, stream, {}}.run(); });
+    else if (!err)
+        err = tk_no_throw([&] { return read_uncompressed(stream, info, fields, image, state->mask, &alpha_seen); });
     // Writers that name an alpha field but leave it all zero mean no transparency at all.
     if (!err && state->mask && !alpha_seen) image_destroy(&state->mask);
     if (err) {

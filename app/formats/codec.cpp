@@ -4,12 +4,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/base/little_endian.h"
+
 tk_err fmt_corrupt() { return tk_make_error(FMT_ERR_CORRUPT); }
 
 tk_err fmt_check_within(int64_t start, int64_t length, int64_t file_length)
 {
     if (start < 0 || length < 0 || start > file_length || length > file_length - start) return fmt_corrupt();
     return nullptr;
+}
+
+tk_err fmt_check_rows_within(int64_t start, int64_t row_bytes, int64_t rows, int64_t file_length)
+{
+    if (row_bytes < 0 || rows < 0 || (rows > 0 && row_bytes > INT64_MAX / rows)) return fmt_corrupt();
+    return fmt_check_within(start, row_bytes * rows, file_length);
 }
 
 void fmt_row_shift_down(uint8_t* row, size_t bytes, int bits)
@@ -46,8 +54,8 @@ uint32_t fmt_pixel_get(const uint8_t* row, int bits, int32_t x)
     int64_t bit = static_cast<int64_t>(x) * bits;
     const uint8_t* at = row + bit / 8;
     switch (bits) {
-    case 32: return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
-    case 16: return at[0] | (at[1] << 8);
+    case 32: return tk_get_le32(at);
+    case 16: return tk_get_le16(at);
     case 8: return at[0];
     default: return (at[0] >> (bit % 8)) & ((1u << bits) - 1);
     }
@@ -58,8 +66,8 @@ void fmt_pixel_put(uint8_t* row, int bits, int32_t x, uint32_t value)
     int64_t bit = static_cast<int64_t>(x) * bits;
     uint8_t* at = row + bit / 8;
     switch (bits) {
-    case 32: at[3] = static_cast<uint8_t>(value >> 24); at[2] = static_cast<uint8_t>(value >> 16); [[fallthrough]];
-    case 16: at[1] = static_cast<uint8_t>(value >> 8); [[fallthrough]];
+    case 32: tk_put_le32(at, value); break;
+    case 16: tk_put_le16(at, value); break;
     case 8: at[0] = static_cast<uint8_t>(value); break;
     default: {
         int shift = static_cast<int>(bit % 8);

@@ -31,9 +31,11 @@ tk_err fmt_guarded(Work&& work)
 // Error 283: a header states sizes or offsets that the file cannot hold.
 tk_err fmt_corrupt();
 
-// Error 283 unless the bytes [START, START + LENGTH) lie within a file of FILE_LENGTH bytes (all
-// values 64-bit, so a size computed from header fields cannot wrap).
+// Error 283 unless the bytes [START, START + LENGTH) lie within a file of FILE_LENGTH bytes.
 tk_err fmt_check_within(int64_t start, int64_t length, int64_t file_length);
+// The same for ROWS rows of ROW_BYTES bytes each: the product of two sizes read from a header can
+// wrap even in 64 bits, so it is only formed once it is known to fit.
+tk_err fmt_check_rows_within(int64_t start, int64_t row_bytes, int64_t rows, int64_t file_length);
 
 // Moves the packed little-endian bit stream ROW (BYTES long) down by BITS (0-31) bits, so that the
 // bit at BITS becomes bit 0; the top bits are filled with zeros.

@@ -37,7 +37,7 @@ tk_err read_into(Document* doc, const FileFormat* format, const char* path, int3
 {
     state.doc = doc;
     lp_begin(forced, 100);
-    tk_err err = format->load(path, type, target, forced ? 1 : 0);
+    tk_err err = tk_no_throw([&] { return format->load(path, type, target, forced ? 1 : 0); });
     lp_end();
     state.doc = nullptr;
     return err;
@@ -214,7 +214,7 @@ tk_err load_frame_of(Document* doc, int32_t index)
 {
     const FileFormat* format = find_format(doc->file_type);
     if (!format || !format->load_frame) return nullptr;
-    return fmt_frame_error(doc, index, format->load_frame(doc, index));
+    return fmt_frame_error(doc, index, tk_no_throw([&] { return format->load_frame(doc, index); }));
 }
 
 tk_err load_file_event(const char* path, int32_t file_type, intptr_t, intptr_t)

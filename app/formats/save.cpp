@@ -7,6 +7,7 @@
 
 #include "app/core/document.h"
 #include "app/core/longproc.h"
+#include "app/formats/codec.h"
 #include "platform/os_file.h"
 #include "toolkit/base/report.h"
 #include "toolkit/base/strfmt.h"
@@ -29,7 +30,7 @@ tk_err run_writer(Document* doc, int32_t frame, const FileFormat* format, const 
 {
     source = {doc, frame};
     lp_begin(forced, 100);
-    tk_err err = format->save(path, type);
+    tk_err err = tk_no_throw([&] { return format->save(path, type); });
     lp_end();
     source = {};
     return err;

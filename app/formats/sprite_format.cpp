@@ -73,7 +73,8 @@ tk_err sprite_save(const char* path, int32_t)
     TK_TRY(save_frame_state(&state, &frame));
     tk_stream stream;
     TK_TRY(tk_stream_open(path, "w", stream_buffer, &stream));
-    return tk_stream_close(&stream, sprite_write(&stream, state->image, state->mask, frame->name, false));
+    tk_err err = tk_no_throw([&] { return sprite_write(&stream, state->image, state->mask, frame->name, false); });
+    return tk_stream_close(&stream, err);
 }
 
 const FileFormat sprite_format = {

@@ -8,10 +8,9 @@
 #include "app/formats/sprite.h"
 #include "app/formats/sprite_modes.h"
 #include "app/image/palette.h"
+#include "toolkit/base/little_endian.h"
 
 namespace {
-
-uint32_t word_at(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24); }
 
 // Bits per pixel of new-format sprite types 1-8 (0: no depth defined).
 constexpr int32_t type_depths[16] = {0, 1, 2, 4, 8, 16, 32, 32, 24, 0, 0, 0, 0, 0, 0, 0};
@@ -32,7 +31,7 @@ tk_err read_palette(tk_stream* stream, int64_t sprite_start, const SpriteLayout&
     TK_TRY(tk_stream_seek(stream, sprite_start + SPRITE_HEADER_SIZE));
     TK_TRY(tk_stream_read_all(stream, entries, static_cast<size_t>(kept) * 8));
     uint32_t colours[256];
-    for (int32_t i = 0; i < kept; ++i) colours[i] = word_at(entries + i * 8) & 0xFFFFFF00;
+    for (int32_t i = 0; i < kept; ++i) colours[i] = tk_get_le32(entries + i * 8) & 0xFFFFFF00;
     if (layout.bits_per_pixel == 8 && (kept == 16 || kept == 64)) {
         palette_build_256(kept == 64 ? colours + 48 : colours, image->palette);
         image->palette_size = 256;
@@ -110,15 +109,15 @@ tk_err sprite_header_read(tk_stream* stream, SpriteHeader* out_header)
     uint8_t bytes[SPRITE_HEADER_SIZE];
     TK_TRY(tk_stream_read_all(stream, bytes, sizeof bytes));
     SpriteHeader header{};
-    header.next = word_at(bytes);
+    header.next = tk_get_le32(bytes);
     for (int i = 0; i < 12 && bytes[4 + i] >= 32; ++i) header.name[i] = static_cast<char>(bytes[4 + i]);
-    header.width_words = word_at(bytes + 16);
-    header.height_rows = word_at(bytes + 20);
-    header.first_bit = word_at(bytes + 24);
-    header.last_bit = word_at(bytes + 28);
-    header.image_offset = word_at(bytes + 32);
-    header.mask_offset = word_at(bytes + 36);
-    header.mode = word_at(bytes + 40);
+    header.width_words = tk_get_le32(bytes + 16);
+    header.height_rows = tk_get_le32(bytes + 20);
+    header.first_bit = tk_get_le32(bytes + 24);
+    header.last_bit = tk_get_le32(bytes + 28);
+    header.image_offset = tk_get_le32(bytes + 32);
+    header.mask_offset = tk_get_le32(bytes + 36);
+    header.mode = tk_get_le32(bytes + 40);
     *out_header = header;
     return nullptr;
 }
@@ -201,8 +200,9 @@ tk_err sprite_decode(tk_stream* stream, int64_t sprite_start, int64_t file_lengt
         state->mask->y_res = layout.y_res;
     }
     tk_err err = read_palette(stream, sprite_start, layout, image);
-    if (!err) err = read_image_rows(stream, sprite_start, header, layout, image);
-    if (!err && state->mask) err = read_mask_rows(stream, sprite_start, header, layout, state->mask);
+    if (!err) err = tk_no_throw([&] { return read_image_rows(stream, sprite_start, header, layout, image); });
+    if (!err && state->mask)
+        err = tk_no_throw([&] { return read_mask_rows(stream, sprite_start, header, layout, state->mask); });
     if (err) {
         state_destroy(&state);
         return err;

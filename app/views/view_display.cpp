@@ -176,7 +176,9 @@ tk_err view_build_display(View* view)
     return err;
 }
 
-tk_err view_fill_band(View* view, int32_t band_index)
+namespace {
+
+tk_err fill_band(View* view, int32_t band_index)
 {
     Image* display = view->display;
     FrameState* state = view_frame_state(view);
@@ -229,4 +231,12 @@ tk_err view_fill_band(View* view, int32_t band_index)
         previous = source_row;
     }
     return nullptr;
+}
+
+}  // namespace
+
+tk_err view_fill_band(View* view, int32_t band_index)
+{
+    // The row buffers come from the standard library: a failed allocation is error 2 here.
+    return tk_no_throw([&] { return fill_band(view, band_index); });
 }

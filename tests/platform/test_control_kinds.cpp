@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/os_app.h"
-#include "platform/os_dialog.h"
+#include "platform/os_dialog_keys.h"
 #include "platform/os_message.h"
 #include "platform/os_ownerdraw.h"
 #include "platform/os_scrollbar.h"

@@ -2,15 +2,18 @@
 // update region and painting on the backing image, destruction.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/os_app.h"
 #include "platform/os_dc.h"
+#include "platform/os_error.h"
 #include "platform/os_hook.h"
 #include "platform/os_message.h"
 #include "platform/os_timer.h"
 #include "platform/os_window.h"
+#include "tests/support/qx_test.h"
 
 namespace {
 
@@ -123,25 +126,76 @@ TEST_F(QueueTest, DestroyingAWindowDestroysItsChildrenAndDropsTheirMessages)
     EXPECT_FALSE(os_destroy_window(parent));
 }
 
+// A handle kept after its window went names nothing, however many windows come after it (a
+// window's record may well be made at the address of one that has gone).
+TEST_F(QueueTest, AStaleHandleIsRefused)
+{
+    os_hwnd stale = make(nullptr, 0);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(os_destroy_window(stale));
+    std::vector<os_hwnd> later;
+    for (int i = 0; i < 50; ++i) {
+        os_hwnd window = make(nullptr, 0);
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window, stale);
+        os_set_user_data(window, 1);
+        later.push_back(window);
+        if (i % 2) {
+            os_destroy_window(window);
+            later.pop_back();
+        }
+    }
+    EXPECT_FALSE(os_is_window(stale));
+    EXPECT_FALSE(os_post_message(stale, WM_USER, 0, 0));
+    EXPECT_EQ(os_last_error(), EBADF);
+    EXPECT_EQ(os_send_message(stale, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(os_get_user_data(stale), 0);
+    EXPECT_FALSE(os_destroy_window(stale));
+    for (os_hwnd window : later) {
+        EXPECT_TRUE(os_is_window(window));
+        os_destroy_window(window);
+    }
+}
+
 TEST_F(QueueTest, TimersFireAsMessagesAtTheirDeadline)
 {
     static int fired = 0;
     fired = 0;
-    uint64_t start = os_ticks_ms();
-    uintptr_t id = os_set_timer(nullptr, 0, 30, [](os_hwnd, uint32_t message, uintptr_t, uint32_t) {
+    os_timerproc count = [](os_hwnd, uint32_t message, uintptr_t, uint32_t) {
         EXPECT_EQ(message, WM_TIMER);
         ++fired;
-    });
-    ASSERT_NE(id, 0u);
+    };
     os_msg message;
-    ASSERT_EQ(os_get_message(&message), 1);  // waits for the timer
+    {
+        qx_test::ManualClock clock;
+        uintptr_t id = os_set_timer(nullptr, 0, 30, count);
+        ASSERT_NE(id, 0u);
+        clock.advance(29);
+        EXPECT_FALSE(os_peek_message(&message, true)) << "a millisecond early";
+        clock.advance(1);
+        ASSERT_TRUE(os_peek_message(&message, true));
+        EXPECT_EQ(message.message, WM_TIMER);
+        os_dispatch_message(&message);
+        EXPECT_EQ(fired, 1);
+        // Late by more than a period, it still gives one message, and the next period starts then.
+        clock.advance(95);
+        ASSERT_TRUE(os_peek_message(&message, true));
+        EXPECT_FALSE(os_peek_message(&message, true));
+        clock.advance(29);
+        EXPECT_FALSE(os_peek_message(&message, true));
+        clock.advance(1);
+        EXPECT_TRUE(os_peek_message(&message, true));
+        EXPECT_TRUE(os_kill_timer(nullptr, id));
+        EXPECT_FALSE(os_kill_timer(nullptr, id));
+        EXPECT_EQ(os_timer_count(), 0);
+    }
+    // On the system's clock, getting a message waits for the timer.
+    uintptr_t id = os_set_timer(nullptr, 0, 5, count);
+    ASSERT_EQ(os_get_message(&message), 1);
     EXPECT_EQ(message.message, WM_TIMER);
-    EXPECT_GE(os_ticks_ms() - start, 30u);
     os_dispatch_message(&message);
-    EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(os_kill_timer(nullptr, id));
-    EXPECT_FALSE(os_kill_timer(nullptr, id));
-    EXPECT_EQ(os_timer_count(), 0);
+    EXPECT_EQ(fired, 2);
+    os_kill_timer(nullptr, id);
 }
 
 TEST_F(QueueTest, TheMouseHookCanSwallowMouseMessages)

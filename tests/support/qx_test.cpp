@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/os_msgbox.h"
+#include "platform/os_timer.h"
 
 namespace qx_test {
 
@@ -35,6 +36,24 @@ std::string sanitize(std::string name)
     return name;
 }
 }  // namespace
+
+namespace {
+uint64_t manual_now = 0;
+os_clock_fn clock_before = nullptr;
+}  // namespace
+
+ManualClock::ManualClock()
+{
+    // A whole second, so that centisecond and millisecond deadlines agree; never behind the present.
+    manual_now = (os_ticks_ms() / 1000 + 1) * 1000;
+    clock_before = os_set_clock([] { return manual_now; });
+}
+
+ManualClock::~ManualClock() { os_set_clock(clock_before); }
+
+void ManualClock::advance(uint64_t ms) { manual_now += ms; }
+
+uint64_t ManualClock::now() const { return manual_now; }
 
 std::string temp_dir()
 {

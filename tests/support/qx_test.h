@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a fresh per-test folder, the shared fixtures and a message-box
 // recorder.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,21 @@ public:
 };
 // Answers every question -1 (the test main does this once).
 void install_refusing_confirmations();
+
+// While a manual clock is alive, the program's clock (os_ticks_ms: timers, timed calls, message
+// times) stands still from the present time except when advance moves it on, so tests of timing
+// say exactly when things fall due instead of measuring the machine. Poll without waiting
+// meanwhile (a null handler, or peeking): a wait for a timer would be measured on the system's
+// clock.
+class ManualClock {
+public:
+    ManualClock();
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+    void advance(uint64_t ms);
+    uint64_t now() const;
+};
 
 // Reads a whole file into a string ("" when it cannot be read).
 std::string read_file(const std::string& path);

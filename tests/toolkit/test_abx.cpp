@@ -10,7 +10,6 @@
 #include "tests/toolkit/window_fixture.h"
 #include "toolkit/dialogs/abx.h"
 #include "toolkit/dialogs/gadgets.h"
-#include "toolkit/events/callafter.h"
 #include "toolkit/events/handlers.h"
 #include "toolkit/graphics/sprites.h"
 
@@ -46,14 +45,6 @@ protected:
                                         id, nullptr);
         EXPECT_NE(made, nullptr);
         return made;
-    }
-    // Polls for MS milliseconds (timers included).
-    static void poll_for(int32_t ms)
-    {
-        static bool done;
-        done = false;
-        tk_call_after([](void*) -> tk_err { done = true; return nullptr; }, nullptr, ms / 10);
-        while (!done) tk_poll();
     }
     void mouse(os_hwnd target, uint32_t message, int32_t x = 10, int32_t y = 10)
     {
@@ -256,34 +247,34 @@ TEST_F(AbxTest, APressedGadgetLooksPressedOnlyWhileThePointerIsOverIt)
 
 TEST_F(AbxTest, AutoRepeatReportsAtThePressThenEveryTenthOfASecondFromSixTenths)
 {
+    qx_test::ManualClock clock;
     os_hwnd made = gadget("\\KA");
-    const uint64_t start = os_ticks_ms();
+    const uint64_t start = clock.now();
     mouse(made, WM_LBUTTONDOWN);
-    poll_for(1000);
+    qx_test::run_clock(clock, 1000);
     mouse(made, WM_LBUTTONUP);
-    const size_t held = clicks.size();
-    poll_for(300);
-    EXPECT_EQ(clicks.size(), held) << "nothing after the release";
-    ASSERT_GE(clicks.size(), 5u);
-    EXPECT_LE(clicks.size(), 7u);
-    EXPECT_LT(clicks[0].at_ms - start, 100u) << "one click at the press";
-    EXPECT_GE(clicks[1].at_ms - start, 550u) << "repeats begin after about 600 ms";
-    EXPECT_LE(clicks[1].at_ms - start, 800u);
-    for (size_t i = 2; i < clicks.size(); ++i) {
-        EXPECT_GE(clicks[i].at_ms - clicks[i - 1].at_ms, 60u);
-        EXPECT_LE(clicks[i].at_ms - clicks[i - 1].at_ms, 250u);
+    qx_test::run_clock(clock, 300);
+    std::vector<uint64_t> after_press;
+    for (const Click& click : clicks) {
+        after_press.push_back(click.at_ms - start);
+        EXPECT_EQ(click.buttons, TK_BUTTON_SELECT);
     }
-    for (const Click& click : clicks) EXPECT_EQ(click.buttons, TK_BUTTON_SELECT);
+    // One at the press, the repeats from 600 ms on, nothing after the release.
+    EXPECT_EQ(after_press, (std::vector<uint64_t>{0, 600, 700, 800, 900, 1000}));
 }
 
 TEST_F(AbxTest, AutoRepeatPausesWhileThePointerIsOffTheGadget)
 {
+    qx_test::ManualClock clock;
     os_hwnd made = gadget("\\KA");
     mouse(made, WM_LBUTTONDOWN);
     mouse(made, WM_MOUSEMOVE, 300, 300);
-    poll_for(900);
+    qx_test::run_clock(clock, 900);
     EXPECT_EQ(clicks.size(), 1u) << "only the press";
-    mouse(made, WM_LBUTTONUP, 300, 300);
+    mouse(made, WM_MOUSEMOVE, 12, 12);
+    qx_test::run_clock(clock, 100);
+    EXPECT_EQ(clicks.size(), 2u) << "back over the gadget, the next tick repeats";
+    mouse(made, WM_LBUTTONUP);
 }
 
 }  // namespace

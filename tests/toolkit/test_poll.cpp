@@ -25,17 +25,6 @@ tk_err count_null(void*)
     return nullptr;
 }
 
-// Polls with a null handler registered (so no poll waits) until DONE or the time runs out.
-template <class Done>
-bool poll_until(Done done, uint64_t limit_ms = 2000)
-{
-    tk_register_null(count_null, nullptr);
-    uint64_t until = os_ticks_ms() + limit_ms;
-    while (!done() && os_ticks_ms() < until) tk_poll();
-    tk_deregister_null(count_null, nullptr);
-    return done();
-}
-
 TEST_F(PollTest, NullHandlersRunWhenTheQueueIsEmpty)
 {
     null_calls = 0;
@@ -107,24 +96,24 @@ tk_err record_time(void*)
 
 TEST_F(PollTest, CallAfterFiresOnceAtTheLaterDeadline)
 {
+    qx_test::ManualClock clock;
     timed_calls.clear();
     int handle = 0;
-    uint64_t start = os_ticks_ms();
+    const uint64_t start = clock.now();
     ASSERT_EQ(tk_call_after(record_time, &handle, 2), nullptr);
     ASSERT_EQ(tk_call_after(record_time, &handle, 20), nullptr);  // moves the deadline
     EXPECT_EQ(os_timer_count(), 1);
-    ASSERT_TRUE(poll_until([] { return !timed_calls.empty(); }));
-    EXPECT_GE(timed_calls[0] - start, 190u);
-    poll_until([] { return false; }, 300);
-    EXPECT_EQ(timed_calls.size(), 1u);
+    qx_test::run_clock(clock, 199);
+    EXPECT_TRUE(timed_calls.empty()) << "not at the first deadline, nor just before the second";
+    qx_test::run_clock(clock, 301);
+    EXPECT_EQ(timed_calls, std::vector<uint64_t>{start + 200});
     EXPECT_EQ(os_timer_count(), 0);
 
-    // A call due at once fires on the next timer message, about a millisecond later.
+    // A call due at once fires on the next timer message, a millisecond later.
     timed_calls.clear();
-    start = os_ticks_ms();
     tk_call_after(record_time, &handle, 0);
-    ASSERT_TRUE(poll_until([] { return !timed_calls.empty(); }));
-    EXPECT_LT(timed_calls[0] - start, 100u);
+    qx_test::run_clock(clock, 5);
+    EXPECT_EQ(timed_calls, std::vector<uint64_t>{start + 501});
 
     // Distinct handles are distinct calls; a cancelled one never runs.
     timed_calls.clear();
@@ -133,7 +122,7 @@ TEST_F(PollTest, CallAfterFiresOnceAtTheLaterDeadline)
     tk_call_after(record_time, &other, 1);
     tk_call_after(record_time, nullptr, 1);
     tk_cancel_call_after(record_time, nullptr);
-    poll_until([] { return false; }, 200);
+    qx_test::run_clock(clock, 200);
     EXPECT_EQ(timed_calls.size(), 2u);
 }
 
@@ -152,7 +141,6 @@ protected:
         ASSERT_EQ(tk_register_window_classes(nullptr), nullptr);
         window_ = os_create_window(0, "Task", "keys", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, 0, nullptr);
         ASSERT_NE(window_, nullptr);
-        codes().clear();
     }
     void TearDown() override
     {
@@ -167,11 +155,6 @@ protected:
     void drain()
     {
         while (os_queued_count() > 0) tk_poll();
-    }
-    static std::vector<int32_t>& codes()
-    {
-        static std::vector<int32_t> seen;
-        return seen;
     }
     os_hwnd window_ = nullptr;
 };

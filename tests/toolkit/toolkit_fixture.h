@@ -6,10 +6,26 @@
 
 #include "platform/os_app.h"
 #include "platform/os_message.h"
+#include "tests/support/qx_test.h"
 #include "toolkit/events/handler_registry.h"
+#include "toolkit/events/handlers.h"
 #include "toolkit/windows/poll.h"
 
 namespace qx_test {
+
+// Moves CLOCK on MS milliseconds, one at a time, polling at each step until nothing posted is
+// left; a null handler is registered meanwhile, so no poll waits.
+inline void run_clock(ManualClock& clock, uint64_t ms)
+{
+    static const tk_handle_fn idle = [](void*) -> tk_err { return nullptr; };
+    tk_register_null(idle, nullptr);
+    for (uint64_t step = 0; step < ms; ++step) {
+        clock.advance(1);
+        tk_poll();
+        for (int guard = 0; guard < 1000 && os_queued_count() > 0; ++guard) tk_poll();
+    }
+    tk_deregister_null(idle, nullptr);
+}
 
 class ToolkitTest : public ::testing::Test {
 protected:

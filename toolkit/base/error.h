@@ -6,6 +6,7 @@
 // before anything else that may fail.
 #pragma once
 #include <cstdint>
+#include <new>
 
 struct tk_error_block {
     int32_t number;  // 0 for a plain text shown as a message
@@ -101,3 +102,16 @@ tk_err tk_os_last_error_always(const char* call, const char* detail_format, ...)
 tk_err tk_os_error_compat(int code, const char* call, const char* detail_format, ...);
 // CODE without any system text, so the text starts with "(call) (code)".
 tk_err tk_os_error_plain(int code, const char* call, const char* detail_format, ...);
+
+// Runs CALL (a function returning an error block) and gives its error; a failed allocation of the
+// standard library inside it (a row buffer, a table) becomes error 2. Modules call what may throw
+// through this at their edges, so that no exception crosses from one module into another.
+template <class Call>
+tk_err tk_no_throw(Call call)
+{
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return tk_make_error(TK_ERR_NO_MEMORY);
+    }
+}

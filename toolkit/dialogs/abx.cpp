@@ -125,7 +125,8 @@ void tk_abx_set_command(os_hwnd gadget, char letter, const char* text)
     os_update_window(gadget);
 }
 
-os_lresult tk_abx_proc(os_hwnd gadget, uint32_t message, os_wparam wparam, os_lparam lparam)
+// The abx class's window procedure, handed over to the windows room, which registers the class.
+os_lresult tk_part_abx_proc(os_hwnd gadget, uint32_t message, os_wparam wparam, os_lparam lparam)
 {
     switch (message) {
     case WM_CREATE:
@@ -154,7 +155,7 @@ os_lresult tk_abx_proc(os_hwnd gadget, uint32_t message, os_wparam wparam, os_lp
     }
     case WM_SETFONT: os_set_user_data(gadget, static_cast<intptr_t>(wparam)); return 0;
     case WM_GETFONT: return os_get_user_data(gadget);
-    case WM_GETDLGCODE: return 16;
+    case WM_GETDLGCODE: return DLGC_DEFPUSHBUTTON;
     case WM_SETCURSOR:
         if (set_pointer(gadget, lparam)) return 1;
         return os_def_window_proc(gadget, message, wparam, lparam);
@@ -163,9 +164,4 @@ os_lresult tk_abx_proc(os_hwnd gadget, uint32_t message, os_wparam wparam, os_lp
         if (tk_abx_press_message(gadget, message, wparam, lparam)) return 0;
         return os_def_window_proc(gadget, message, wparam, lparam);
     }
-}
-
-os_lresult tk_part_abx_proc(os_hwnd window, uint32_t message, os_wparam wparam, os_lparam lparam)
-{
-    return tk_abx_proc(window, message, wparam, lparam);
 }

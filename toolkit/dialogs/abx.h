@@ -49,8 +49,6 @@ bool tk_abx_condition(const std::string& raw, uint32_t state);
 // The colour a colour code stands for (0x00BBGGRR); false for a code that changes nothing.
 bool tk_abx_colour(uint32_t code, uint32_t* out_colour);
 
-// The abx gadget's window procedure.
-os_lresult tk_abx_proc(os_hwnd gadget, uint32_t message, os_wparam wparam, os_lparam lparam);
 // The state bits of an abx gadget (0 for any other window).
 uint32_t tk_abx_state(os_hwnd gadget);
 void tk_abx_set_state(os_hwnd gadget, uint32_t set, uint32_t clear);

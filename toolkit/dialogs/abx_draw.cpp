@@ -34,6 +34,11 @@ os_font underlined_font(os_font font)
     return copy;
 }
 
+// Icons of the I and i commands, and the pictures of image lists, in pixels.
+constexpr int32_t large_icon_size = 32;
+constexpr int32_t small_icon_size = 16;
+constexpr int32_t list_image_height = 16;
+
 uint32_t number_of(const std::string& raw) { return static_cast<uint32_t>(std::strtoul(raw.c_str(), nullptr, 0)); }
 
 void line(os_dc dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
@@ -167,7 +172,7 @@ void draw_list_image(os_dc dc, const std::string& raw, Layout* layout, bool grey
     int32_t width = 0, height = 0;
     if (!os_image_list_size(static_cast<int32_t>(list), &width, &height)) return;
     int32_t left = layout->place_x(width);
-    int32_t top = layout->area.top + (layout->area.bottom - layout->area.top - 16) / 2;
+    int32_t top = layout->area.top + (layout->area.bottom - layout->area.top - list_image_height) / 2;
     os_image_list_draw(static_cast<int32_t>(list), static_cast<int32_t>(index), dc, left, top, greyed);
 }
 
@@ -193,8 +198,8 @@ void tk_abx_draw(os_dc dc, const os_rect& client, const std::string& description
         switch (command.letter) {
         case 's': draw_text(dc, raw, &layout, pen, font, greyed); break;
         case 'a': draw_sprite(dc, raw, &layout, greyed); break;
-        case 'I': draw_icon(dc, raw, 32, &layout, greyed); break;
-        case 'i': draw_icon(dc, raw, 16, &layout, greyed); break;
+        case 'I': draw_icon(dc, raw, large_icon_size, &layout, greyed); break;
+        case 'i': draw_icon(dc, raw, small_icon_size, &layout, greyed); break;
         case 'l': draw_list_image(dc, raw, &layout, greyed); break;
         case 'E': {
             os_rect whole = client;

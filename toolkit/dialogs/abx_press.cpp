@@ -22,6 +22,10 @@ enum : uint32_t {
     KEY_DRAG = 0x40,     // D
 };
 
+// Auto-repeat: a tick every tenth of a second; the ticks of the first half second only wait.
+constexpr uint32_t repeat_tick_ms = 100;
+constexpr int repeat_quiet_ticks = 5;
+
 struct Press {
     os_hwnd gadget = nullptr;
     bool held = false;
@@ -101,7 +105,7 @@ void stop_repeat()
     if (os_hwnd parent = os_get_parent(press.gadget)) os_kill_timer(parent, static_cast<uintptr_t>(os_get_window_id(press.gadget)));
 }
 
-// The 100 ms tick: the first five do nothing, each later one reports a click while the pointer is
+// The repeat tick: the quiet ones do nothing, each later one reports a click while the pointer is
 // over the gadget.
 void repeat_tick(os_hwnd, uint32_t, uintptr_t, uint32_t)
 {
@@ -109,7 +113,7 @@ void repeat_tick(os_hwnd, uint32_t, uintptr_t, uint32_t)
         stop_repeat();
         return;
     }
-    if (++press.ticks <= 5) return;
+    if (++press.ticks <= repeat_quiet_ticks) return;
     if (pointer_over(press.gadget)) report(press.gadget, single_buttons());
 }
 
@@ -118,7 +122,8 @@ void start_repeat()
     os_hwnd parent = os_get_parent(press.gadget);
     if (!parent) return;
     press.ticks = 0;
-    press.repeating = os_set_timer(parent, static_cast<uintptr_t>(os_get_window_id(press.gadget)), 100, repeat_tick) != 0;
+    press.repeating = os_set_timer(parent, static_cast<uintptr_t>(os_get_window_id(press.gadget)), repeat_tick_ms,
+                                    repeat_tick) != 0;
 }
 
 void end_press()

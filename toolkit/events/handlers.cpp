@@ -2,19 +2,20 @@
 #include "toolkit/events/handlers.h"
 
 namespace {
-int null_count = 0;
-}  // namespace
 
-// One pair for a kind registered by (window, ref).
-#define TK_WINDOW_PAIR(name, event, fn_type)                                                         \
-    tk_err tk_register_##name(os_hwnd window, void* ref, fn_type fn, bool* out_changed)              \
-    {                                                                                                \
-        return tk_register(event, 0, tk_word_of(window), tk_word_of(ref), tk_handler_of(fn), out_changed);   \
-    }                                                                                                \
-    tk_err tk_deregister_##name(os_hwnd window, void* ref, fn_type fn, bool* out_changed)            \
-    {                                                                                                \
-        return tk_deregister(event, 0, tk_word_of(window), tk_word_of(ref), tk_handler_of(fn), out_changed); \
-    }
+int null_count = 0;
+
+// The entry of a kind registered by (window, ref).
+tk_err add_window_entry(int32_t event, os_hwnd window, void* ref, tk_handler_fn fn, bool* out_changed)
+{
+    return tk_register(event, 0, tk_word_of(window), tk_word_of(ref), fn, out_changed);
+}
+tk_err remove_window_entry(int32_t event, os_hwnd window, void* ref, tk_handler_fn fn, bool* out_changed)
+{
+    return tk_deregister(event, 0, tk_word_of(window), tk_word_of(ref), fn, out_changed);
+}
+
+}  // namespace
 
 tk_err tk_register_null(tk_handle_fn fn, void* handle, bool* out_changed)
 {
@@ -46,20 +47,131 @@ tk_err tk_deregister_prepoll(tk_handle_fn fn, void* handle, bool* out_changed)
     return tk_deregister(EV_PREPOLL, 0, tk_word_of(handle), 0, tk_handler_of(fn), out_changed);
 }
 
-TK_WINDOW_PAIR(redraw, EV_REDRAW, tk_window_fn)
-TK_WINDOW_PAIR(open, EV_OPEN, tk_open_fn)
-TK_WINDOW_PAIR(close, EV_CLOSE, tk_window_fn)
-TK_WINDOW_PAIR(click, EV_CLICK, tk_click_fn)
-TK_WINDOW_PAIR(key, EV_KEY, tk_key_fn)
-TK_WINDOW_PAIR(owner_closed, EV_OWNER_CLOSED, tk_window_fn)
-TK_WINDOW_PAIR(help, EV_HELP, tk_help_fn)
-TK_WINDOW_PAIR(activate, EV_ACTIVATE, tk_activate_fn)
-TK_WINDOW_PAIR(pointer, EV_POINTER, tk_pointer_fn)
-TK_WINDOW_PAIR(gadget_changed, EV_GADGET_CHANGED, tk_gadget_changed_fn)
-TK_WINDOW_PAIR(gadget_focus, EV_GADGET_FOCUS, tk_gadget_focus_fn)
-TK_WINDOW_PAIR(drop_query, EV_DROP_QUERY, tk_drop_query_fn)
-TK_WINDOW_PAIR(drop_load, EV_DROP_LOAD, tk_drop_load_fn)
-TK_WINDOW_PAIR(drop_done, EV_DROP_DONE, tk_drop_done_fn)
+tk_err tk_register_redraw(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_REDRAW, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_redraw(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_REDRAW, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_open(os_hwnd window, void* ref, tk_open_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_OPEN, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_open(os_hwnd window, void* ref, tk_open_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_OPEN, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_close(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_CLOSE, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_close(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_CLOSE, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_click(os_hwnd window, void* ref, tk_click_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_CLICK, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_click(os_hwnd window, void* ref, tk_click_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_CLICK, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_key(os_hwnd window, void* ref, tk_key_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_KEY, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_key(os_hwnd window, void* ref, tk_key_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_KEY, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_owner_closed(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_OWNER_CLOSED, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_owner_closed(os_hwnd window, void* ref, tk_window_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_OWNER_CLOSED, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_help(os_hwnd window, void* ref, tk_help_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_HELP, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_help(os_hwnd window, void* ref, tk_help_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_HELP, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_activate(os_hwnd window, void* ref, tk_activate_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_ACTIVATE, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_activate(os_hwnd window, void* ref, tk_activate_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_ACTIVATE, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_pointer(os_hwnd window, void* ref, tk_pointer_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_POINTER, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_pointer(os_hwnd window, void* ref, tk_pointer_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_POINTER, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_gadget_changed(os_hwnd window, void* ref, tk_gadget_changed_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_GADGET_CHANGED, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_gadget_changed(os_hwnd window, void* ref, tk_gadget_changed_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_GADGET_CHANGED, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_gadget_focus(os_hwnd window, void* ref, tk_gadget_focus_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_GADGET_FOCUS, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_gadget_focus(os_hwnd window, void* ref, tk_gadget_focus_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_GADGET_FOCUS, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_drop_query(os_hwnd window, void* ref, tk_drop_query_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_DROP_QUERY, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_drop_query(os_hwnd window, void* ref, tk_drop_query_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_DROP_QUERY, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_drop_load(os_hwnd window, void* ref, tk_drop_load_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_DROP_LOAD, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_drop_load(os_hwnd window, void* ref, tk_drop_load_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_DROP_LOAD, window, ref, tk_handler_of(fn), out_changed);
+}
+
+tk_err tk_register_drop_done(os_hwnd window, void* ref, tk_drop_done_fn fn, bool* out_changed)
+{
+    return add_window_entry(EV_DROP_DONE, window, ref, tk_handler_of(fn), out_changed);
+}
+tk_err tk_deregister_drop_done(os_hwnd window, void* ref, tk_drop_done_fn fn, bool* out_changed)
+{
+    return remove_window_entry(EV_DROP_DONE, window, ref, tk_handler_of(fn), out_changed);
+}
 
 tk_err tk_register_message(int32_t action, tk_message_fn fn, bool* out_changed)
 {

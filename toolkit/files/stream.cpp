@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "toolkit/base/heap.h"
+#include "toolkit/base/little_endian.h"
 #include "toolkit/files/files.h"
 #include "toolkit/files/memfile.h"
 #include "toolkit/files/path_expand.h"
@@ -350,31 +351,32 @@ tk_err tk_stream_write_all(tk_stream* stream, const void* address, size_t length
 
 tk_err tk_stream_read_word(tk_stream* stream, uint32_t* out_value)
 {
-    unsigned char bytes[4];
+    uint8_t bytes[4];
     TK_TRY(tk_stream_read_all(stream, bytes, sizeof bytes));
-    *out_value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    *out_value = tk_get_le32(bytes);
     return nullptr;
 }
 
 tk_err tk_stream_write_word(tk_stream* stream, uint32_t value)
 {
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    uint8_t bytes[4];
+    tk_put_le32(bytes, value);
     return tk_stream_write_all(stream, bytes, sizeof bytes);
 }
 
 tk_err tk_stream_read_half(tk_stream* stream, uint32_t* out_value)
 {
     *out_value = 0;
-    unsigned char bytes[2];
+    uint8_t bytes[2];
     TK_TRY(tk_stream_read_all(stream, bytes, sizeof bytes));
-    *out_value = bytes[0] | static_cast<uint32_t>(bytes[1]) << 8;
+    *out_value = tk_get_le16(bytes);
     return nullptr;
 }
 
 tk_err tk_stream_write_half(tk_stream* stream, uint32_t value)
 {
-    unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    uint8_t bytes[2];
+    tk_put_le16(bytes, value);
     return tk_stream_write_all(stream, bytes, sizeof bytes);
 }
 

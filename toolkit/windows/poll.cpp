@@ -1,7 +1,7 @@
 // One poll, the dispatch of one message, and the loop.
 #include "toolkit/windows/poll.h"
 
-#include "platform/os_dialog.h"
+#include "platform/os_dialog_keys.h"
 #include "platform/os_window.h"
 #include "toolkit/events/broadcast.h"
 #include "toolkit/events/handlers.h"

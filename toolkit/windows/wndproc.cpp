@@ -12,8 +12,12 @@
 #include "toolkit/events/handlers.h"
 #include "toolkit/events/keys.h"
 #include "toolkit/events/parts.h"
+#include "toolkit/graphics/colour.h"
 #include "toolkit/graphics/screen.h"
 #include "toolkit/windows/help.h"
+#include "toolkit/windows/mouse.h"
+#include "toolkit/windows/pointer.h"
+#include "toolkit/windows/scroll.h"
 #include "toolkit/windows/window.h"
 #include "toolkit/windows/winops.h"
 
@@ -34,6 +38,16 @@ struct Call {
 using Handling = void (*)(Call& call);
 
 bool reclamp_nested = false;
+
+// The pointer information block for the pointer's present position; a failure is reported and
+// leaves a block that names no window.
+void pointer_info(tk_pointer* out_pointer)
+{
+    if (tk_err err = tk_get_pointer_info(out_pointer)) {
+        *out_pointer = tk_pointer{0, 0, 0, -1, -1};
+        tk_report_handler_error(err);
+    }
+}
 
 // EV_* kinds that take (window, ref) and are called for every entry.
 void raise_window_all(int32_t event, os_hwnd window)
@@ -73,7 +87,7 @@ void on_geometry(Call& call)
     call.result = os_def_window_proc(call.window, call.message, call.wparam, call.lparam);
     bool outer = !reclamp_nested;
     reclamp_nested = true;
-    bool done = tk_part_reclamp_scroll(call.window);
+    bool done = tk_scroll_reclamp(call.window);
     if (outer) reclamp_nested = false;
     if (!outer || !done || (tk_get_window_flags(call.window) & TK_WF_POSITIONING)) return;
     tk_raise_open(call.window, call.message, call.wparam, call.lparam);
@@ -117,7 +131,7 @@ void on_close(Call& call)
         auto fn = tk_handler_as<tk_window_fn>(entry.fn);
         tk_report_handler_error(fn(call.window, reinterpret_cast<void*>(entry.ref)));
     } else {
-        tk_part_cancel_pointer_states(call.window);
+        tk_pointer_states_cancel(call.window);
         os_show_window(call.window, SW_HIDE);
     }
     call.result = 0;
@@ -147,7 +161,7 @@ void on_erase(Call& call)
 
 void on_syscolour(Call& call)
 {
-    tk_part_palette_refresh(call.window);
+    tk_palette_refresh(call.window);
     call.result = 0;
 }
 
@@ -170,7 +184,7 @@ void on_setcursor(Call& call)
         return;
     }
     tk_pointer pointer;
-    tk_part_pointer_info(&pointer);
+    pointer_info(&pointer);
     bool pointer_set = false;
     tk_scan scan;
     tk_handler_entry entry;
@@ -184,7 +198,7 @@ void on_setcursor(Call& call)
 void on_minmax(Call& call)
 {
     if (!(tk_get_window_flags(call.window) & TK_WF_FIXED_SIZE)) return;
-    tk_part_fixed_size(call.window, call.lparam);
+    tk_window_fixed_size(call.window, call.lparam);
     call.result = 0;
 }
 
@@ -213,7 +227,7 @@ void on_help(Call& call)
     call.result = 0;
     if (os_get_key_state(VK_CONTROL) || os_get_key_state(VK_MENU)) return;
     if (os_get_key_state(VK_SHIFT)) {
-        tk_part_help_mode_arm();
+        tk_help_mode_arm();
         return;
     }
     const auto* info = reinterpret_cast<const os_help_info*>(call.lparam);
@@ -273,7 +287,7 @@ void on_command(Call& call)
         tk_handler_entry entry;
         if (notification == 0) {
             tk_pointer pointer;
-            tk_part_pointer_info(&pointer);
+            pointer_info(&pointer);
             tk_mouse mouse{pointer.x, pointer.y, TK_BUTTON_SELECT, call.window, gadget};
             if (scan.next(EV_CLICK, 0, tk_word_of(call.window), TK_ANY, &entry)) {
                 auto fn = tk_handler_as<tk_click_fn>(entry.fn);
@@ -312,7 +326,7 @@ void on_scroll(Call& call)
 {
     // A scroll bar or slider gadget reports with itself in lparam: that is no request to scroll the
     // window, and is left to the window's filters and handlers.
-    if (call.lparam == 0) tk_part_scroll_message(call.window, call.message, call.wparam, call.lparam);
+    if (call.lparam == 0) tk_scroll_request(call.window, call.message, call.wparam, call.lparam);
     call.result = 0;
 }
 
@@ -324,7 +338,7 @@ void on_menu(Call& call)
 
 void on_mouse(Call& call)
 {
-    if (tk_part_mouse_message(call.window, call.message, call.wparam, call.lparam)) call.result = 0;
+    if (tk_mouse_message(call.window, call.message, call.wparam, call.lparam)) call.result = 0;
 }
 
 void on_dropfiles(Call& call)
@@ -340,7 +354,7 @@ void on_clipboard(Call& call)
 void on_querynewpalette(Call& call)
 {
     if (tk_screen_info()->plot_bpp > 8) return;
-    tk_part_palette_realize(call.window);
+    tk_palette_realize(call.window);
     call.use_default = true;
     call.result = 1;
 }
@@ -348,7 +362,7 @@ void on_querynewpalette(Call& call)
 void on_palettechanged(Call& call)
 {
     if (reinterpret_cast<os_hwnd>(call.wparam) != call.window && tk_screen_info()->plot_bpp <= 8)
-        tk_part_palette_refresh(call.window);
+        tk_palette_refresh(call.window);
     tk_raise_message(TK_MESSAGE_PALETTE_CHANGE);
     call.result = 0;
 }

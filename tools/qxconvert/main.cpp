@@ -10,6 +10,7 @@
 #include "app/core/choices.h"
 #include "app/core/config.h"
 #include "app/core/document.h"
+#include "app/formats/codec.h"
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
 #include "app/formats/identify.h"
@@ -154,13 +155,13 @@ tk_err load_input(const Options& options, Document** out_doc)
     int32_t type = 0;
     uint32_t kind = TK_OBJECT_NONE;
     TK_TRY(tk_object_kind(options.input, &kind));
-    if (kind != TK_OBJECT_FILE) return tk_make_error_f(384, options.input);
+    if (kind != TK_OBJECT_FILE) return tk_make_error_f(FMT_ERR_FILE_NOT_FOUND, options.input);
     TK_TRY(input_type(options, &type));
     if (!find_format(type)) return tk_make_error(TK_ERR_UNKNOWN_FILE_TYPE);
     TK_TRY(load_new_document(options.input, type, nullptr, 1));
     TK_TRY(load_new_finish(nullptr));
     *out_doc = load_new_result();
-    if (!*out_doc || (*out_doc)->frame_count == 0) return tk_make_error(1552);
+    if (!*out_doc || (*out_doc)->frame_count == 0) return tk_make_error(FMT_ERR_NO_IMAGES);
     if (options.frame >= (*out_doc)->frame_count)
         return tk_make_error_text(0, "There is no image %d in this file; it holds %d.", options.frame, (*out_doc)->frame_count);
     return nullptr;

@@ -1,8 +1,6 @@
 // Long-process styles: busy pointer, nothing, multitasking with polls and beeps.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/core/longproc.h"
@@ -100,13 +98,16 @@ TEST_F(LongProcessTest, BeepsAtStartAndAfterALongRun)
     lp_end();
     EXPECT_EQ(beeps, 1) << "a short process beeps at the start only";
 
-    beeps = 0;
-    lp_begin(false, 2);
-    lp_step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    lp_step();
-    lp_end();
-    EXPECT_EQ(beeps, 2) << "more than 350 ms: a second beep at the end";
+    qx_test::ManualClock clock;
+    for (uint64_t ms : {350, 351}) {
+        beeps = 0;
+        lp_begin(false, 2);
+        lp_step();
+        clock.advance(ms);
+        lp_step();
+        lp_end();
+        EXPECT_EQ(beeps, ms > 350 ? 2 : 1) << "a second beep at the end only after more than 350 ms, " << ms;
+    }
 
     beeps = 0;
     lp_set_style(LP_HOURGLASS);

@@ -132,12 +132,14 @@ protected:
         FormatTest::TearDown();
     }
 
-    // Decodes PATH (a file, or a DIB without the file header).
-    tk_err decode(const std::string& path, FrameState** out_state, InfoText* info, bool file_header = true)
+    // Decodes PATH (a file, or a DIB without the file header) with the default resolutions of
+    // SETTINGS.
+    tk_err decode(const std::string& path, FrameState** out_state, InfoText* info, bool file_header = true,
+                  const BmpSettings& settings = BMP_DEFAULTS)
     {
         Stream stream(path);
         if (stream.open_error()) return stream.open_error();
-        return bmp_read(stream.get(), file_header, stream.length(), out_state, info);
+        return bmp_read(stream.get(), file_header, stream.length(), settings, out_state, info);
     }
 
     std::string write(const std::string& name, const Bytes& bytes)
@@ -575,7 +577,7 @@ TEST_F(BmpTest, AlphaChannelsBecomeAnEightBitMaskAndGoBackOutAsAlpha)
     EXPECT_EQ(mask_values(from_them.state->mask), imagemagick_alpha(theirs));
 }
 
-TEST_F(BmpTest, RunsPastTheRowAreDroppedAndUnstatedResolutionIsTheDefault)
+TEST_F(BmpTest, RunsPastTheRowAreDroppedAndUnstatedResolutionIsTheDefaultGiven)
 {
     Handmade rle8;
     rle8.bits = 8, rle8.compression = 1, rle8.width = 4, rle8.height = 2;
@@ -590,20 +592,23 @@ TEST_F(BmpTest, RunsPastTheRowAreDroppedAndUnstatedResolutionIsTheDefault)
         std::vector<int> indexes;  // top row first
     } cases[] = {{rle8, {1, 2, 3, 4, 7, 7, 7, 7}}, {rle4, {12, 3, 12}}};
     for (Case& c : cases) {
-        // Zero pixels per metre: the BMP section's default resolution.
+        // Zero pixels per metre: the default resolution the reader is given.
         Bytes file = c.bitmap.build();
         std::memset(&file[14 + 24], 0, 8);
         std::string path = write("runs.bmp", file);
         StateOwner state;
         InfoText info;
-        ASSERT_EQ(decode(path, state.out(), &info), nullptr);
+        ASSERT_EQ(decode(path, state.out(), &info, true, BmpSettings{0, 300, 150}), nullptr);
         EXPECT_EQ(indexes_of(state.state->image), c.indexes);
-        EXPECT_EQ(state.state->image->x_res, 90);
-        EXPECT_EQ(state.state->image->y_res, 45);
+        EXPECT_EQ(state.state->image->x_res, 300);
+        EXPECT_EQ(state.state->image->y_res, 150);
     }
 }
 
-// Damaged files: every one gives an error (never a crash, a hang or an absurd allocation).
+// Damaged files: every one gives its error (never a crash, a hang or an absurd allocation) and no
+// frame state. Sizes and offsets the file cannot hold are error 283, which the reader gives only
+// from the headers, before it allocates anything; a file cut where the headers promise more is a
+// read error.
 TEST_F(BmpTest, DamagedFilesGiveErrors)
 {
     Handmade pal8;
@@ -612,44 +617,54 @@ TEST_F(BmpTest, DamagedFilesGiveErrors)
     Handmade rle8 = pal8;
     rle8.compression = 1;
     rle8.data = Bytes("\x03\x05\x00\x00\x02\x06\x00\x01", 8);
+    Handmade rgb;
+    rgb.data = packed_rows(5, 3, 24, [](int x, int y) { return static_cast<uint32_t>(x * 0x10203 + y); });
     const Bytes good = pal8.build();
     const Bytes good_rle = rle8.build();
+    const Bytes good_rgb = rgb.build();
     auto patched = [](Bytes bytes, size_t offset, uint32_t value, int size = 4) {
         for (int i = 0; i < size; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
         return bytes;
     };
+    constexpr int32_t not_bmp = 0;  // "This is not a BMP file", a text of its own
     struct Case {
         const char* what;
         Bytes bytes;
+        int32_t number;
     } cases[] = {
-        {"empty", ""},
-        {"signature only", good.substr(0, 2)},
-        {"short file header", good.substr(0, 10)},
-        {"short info header", good.substr(0, 30)},
-        {"cut in the palette", good.substr(0, 300)},
-        {"cut in the pixels", good.substr(0, good.size() - 5)},
-        {"header size 0", patched(good, 14, 0)},
-        {"header size 11", patched(good, 14, 11)},
-        {"header size huge", patched(good, 14, 0x7FFFFFFF)},
-        {"width 0", patched(good, 18, 0)},
-        {"width negative", patched(good, 18, 0xFFFFFFF0)},
-        {"width huge", patched(good, 18, 0x7FFFFFFF)},
-        {"height huge", patched(good, 22, 0x7FFFFFFF)},
-        {"height most negative", patched(good, 22, 0x80000000)},
-        {"height huge top-down", patched(good, 22, 0x80000001)},
-        {"both huge", patched(patched(good, 18, 100000), 22, 100000)},
-        {"depth 0", patched(good, 28, 0, 2)},
-        {"depth 3", patched(good, 28, 3, 2)},
-        {"depth 64", patched(good, 28, 64, 2)},
-        {"RLE4 at 8 bits", patched(good, 30, 2)},
-        {"bit fields at 8 bits", patched(good, 30, 3)},
-        {"colours used huge", patched(good, 46, 0xFFFFFFFF)},
-        {"data offset past the end", patched(good, 10, 0xFFFFFFF0)},
-        {"RLE without an end", good_rle.substr(0, good_rle.size() - 2)},
-        {"RLE cut in a run", good_rle.substr(0, good_rle.size() - 7)},
-        {"RLE absolute run cut", Handmade{rle8}.build().substr(0, 14 + 40 + 1024) + Bytes("\x00\x40\x01", 3)},
-        {"RLE huge image", patched(patched(good_rle, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF)},
-        {"RLE large image", patched(patched(good_rle, 18, 60000), 22, 60000)},
+        {"empty", "", not_bmp},
+        {"signature only", good.substr(0, 2), TK_ERR_READ},
+        {"short file header", good.substr(0, 10), TK_ERR_READ},
+        {"short info header", good.substr(0, 30), TK_ERR_READ},
+        {"cut in the palette", good.substr(0, 300), FMT_ERR_CORRUPT},
+        {"cut in the pixels", good.substr(0, good.size() - 5), FMT_ERR_CORRUPT},
+        {"header size 0", patched(good, 14, 0), FMT_ERR_CORRUPT},
+        {"header size 11", patched(good, 14, 11), FMT_ERR_CORRUPT},
+        {"header size huge", patched(good, 14, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"width 0", patched(good, 18, 0), FMT_ERR_CORRUPT},
+        {"width negative", patched(good, 18, 0xFFFFFFF0), FMT_ERR_CORRUPT},
+        {"width huge", patched(good, 18, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"height huge", patched(good, 22, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"height most negative", patched(good, 22, 0x80000000), FMT_ERR_CORRUPT},
+        {"height huge top-down", patched(good, 22, 0x80000001), FMT_ERR_CORRUPT},
+        {"both huge", patched(patched(good, 18, 100000), 22, 100000), FMT_ERR_CORRUPT},
+        // Row size times height is past what 64 bits hold.
+        {"both largest at 24 bits", patched(patched(good_rgb, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"both largest top-down at 32 bits",
+         patched(patched(patched(good_rgb, 18, 0x7FFFFFFF), 22, 0x80000001), 28, 32, 2), FMT_ERR_CORRUPT},
+        {"depth 0", patched(good, 28, 0, 2), FMT_ERR_CORRUPT},
+        {"depth 3", patched(good, 28, 3, 2), FMT_ERR_CORRUPT},
+        {"depth 64", patched(good, 28, 64, 2), FMT_ERR_CORRUPT},
+        {"RLE4 at 8 bits", patched(good, 30, 2), FMT_ERR_CORRUPT},
+        {"bit fields at 8 bits", patched(good, 30, 3), FMT_ERR_CORRUPT},
+        {"colours used huge", patched(good, 46, 0xFFFFFFFF), FMT_ERR_CORRUPT},
+        {"data offset past the end", patched(good, 10, 0xFFFFFFF0), FMT_ERR_CORRUPT},
+        {"RLE without an end", good_rle.substr(0, good_rle.size() - 2), TK_ERR_READ},
+        {"RLE cut in a run", good_rle.substr(0, good_rle.size() - 7), FMT_ERR_CORRUPT},
+        {"RLE absolute run cut", Handmade{rle8}.build().substr(0, 14 + 40 + 1024) + Bytes("\x00\x40\x01", 3),
+         TK_ERR_READ},
+        {"RLE huge image", patched(patched(good_rle, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), FMT_ERR_CORRUPT},
+        {"RLE large image", patched(patched(good_rle, 18, 60000), 22, 60000), FMT_ERR_CORRUPT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,7 +672,8 @@ TEST_F(BmpTest, DamagedFilesGiveErrors)
         StateOwner state;
         InfoText info;
         tk_err err = decode(path, state.out(), &info);
-        EXPECT_NE(err, nullptr);
+        ASSERT_NE(err, nullptr);
+        EXPECT_EQ(err->number, c.number) << err->text;
         EXPECT_EQ(state.state, nullptr);
     }
     StateOwner jpeg;

@@ -1,4 +1,6 @@
-// The thread's message queue: posted messages, the quit request, redraws and timers.
+// Messages and the thread's message queue: posted messages, the quit request, redraws and timers.
+#include "platform/os_message.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 //
 // The controls are taken in creation order, which is the order of their template. What a control
 // keeps for itself it says in its answer to WM_GETDLGCODE.
-#include "platform/os_dialog.h"
+#include "platform/os_dialog_keys.h"
 
 #include <QChar>
 #include <QString>

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Pictures of the views' dialogs as the program fills them (both options dialogs, the About box,
-# the image information window) on a real X screen (Xvfb), taken with ImageMagick's import into
-# BUILD/view-shots/ (or QUORIX_SCREENSHOTS); each must be a window-sized picture that is not blank.
+# Pictures of the views' dialogs as the program fills them (the Choices with each of its panes, the
+# About box, the image information window) on a real X screen (Xvfb), taken with ImageMagick's
+# import into BUILD/view-shots/ (or QUORIX_SCREENSHOTS); each must be a window-sized picture that is not blank.
 set -u
 BUILD=$1
 . "$(dirname "$0")/xvfb_common.bash"
@@ -18,4 +18,5 @@ export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_app" --gtest_filter='ViewShotsUnderX.*' || exit 1
 
-check_shots "$OUT" 150 options-sprite options-bmp about image-info
+check_shots "$OUT" 150 choices-page choices-memory choices-windows choices-general choices-bmp choices-sprite about \
+    image-info

@@ -1,6 +1,7 @@
 // Pictures of the views' dialogs as the program fills them, on a real X screen: the Choices with
 // each of its panes (the options panes with their Associate group), the About box and the "About
 // this image" window (run by tests/e2e/view_shots.sh, which looks at them too; skipped elsewhere).
+#include "app/core/choices.h"
 #include "app/views/about.h"
 #include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
@@ -39,6 +40,7 @@ void press(os_hwnd window, int32_t gadget)
 TEST_F(ViewShotsUnderX, TheChoicesAndTheirPanes)
 {
     ASSERT_NE(open_view(document_with(picture(64, 48, 8, 90, [](int32_t x, int32_t) { return uint32_t(x); }))), nullptr);
+    choices_clamp();  // as start-up does once the configuration file is read
     ASSERT_EQ(choices_open(), nullptr);
     os_hwnd window = choices_window();
     ASSERT_NE(window, nullptr);
@@ -49,6 +51,15 @@ TEST_F(ViewShotsUnderX, TheChoicesAndTheirPanes)
     } panes[] = {{20, "choices-page"}, {21, "choices-memory"}, {22, "choices-windows"}, {23, "choices-general"}};
     for (const auto& pane : panes) {
         press(window, pane.button);
+        // Max RAM set to half of what the machine has with a click on its bar.
+        if (pane.button == 21) {
+            os_rect track;
+            os_hwnd bar = os_get_dlg_item(choices_pane_window(), 6);
+            ASSERT_TRUE(os_get_window_rect(bar, &track));
+            os_simulate_mouse(bar, WM_LBUTTONDOWN, (track.right - track.left) / 2, 4);
+            os_simulate_mouse(bar, WM_LBUTTONUP, (track.right - track.left) / 2, 4);
+            settle(30);
+        }
         snap(window, pane.name);
     }
     // The options panes, each with its first extension ticked in the Associate pop-up.

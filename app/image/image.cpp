@@ -144,6 +144,20 @@ tk_err image_copy(const Image* source, Image** out_copy)
     return nullptr;
 }
 
+void image_copy_description(const Image* source, Image* destination)
+{
+    if (destination == source) return;
+    destination->x_res = source->x_res;
+    destination->y_res = source->y_res;
+    std::memcpy(destination->palette, source->palette, sizeof destination->palette);
+    destination->palette_size = source->palette_size;
+    destination->colour_space = source->colour_space;
+    std::memcpy(destination->transform, source->transform, sizeof destination->transform);
+    profile_drop(&destination->profile);
+    destination->profile = source->profile;
+    profile_add(&destination->profile);
+}
+
 tk_err image_clear(Image* image)
 {
     int64_t stride = int64_t{image->row_words} * 4;

@@ -97,6 +97,11 @@ void image_destroy(Image** image);
 // reference); resolution, palette, palette size, colour space and transform are copied and a
 // colour profile reference is added. A null SOURCE makes nothing (*OUT_COPY null) and succeeds.
 tk_err image_copy(const Image* source, Image** out_copy);
+// Copies what SOURCE's header says about its pixels beyond their size and depth into DESTINATION:
+// resolution, the palette table (entries, count, colour space), transform and colour profile (whose
+// reference moves from DESTINATION's old profile to SOURCE's). For an operation that builds a new
+// image from an old one.
+void image_copy_description(const Image* source, Image* destination);
 // Writes zero to every byte of every row (through image_row_write).
 tk_err image_clear(Image* image);
 

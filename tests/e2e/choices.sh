@@ -122,7 +122,7 @@ SHOWN=$(field_at $BMP_X_RES)
 echo "the strip's buttons open the Sprite and BMP options"
 
 # --- the Memory pane while a large picture loads ------------------------------------------------
-convert -size 3000x2500 gradient:red-blue "BMP3:$WORK/large.bmp" || fail "no large picture made"
+convert -size 2400x2000 gradient:red-blue "BMP3:$WORK/large.bmp" || fail "no large picture made"
 click_at $MEMORY_BUTTON
 read -r RX RY < <(point $RAM_FIGURE)
 RW=$((W * 50 / 308))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/os_simulate.h"
 #include "tests/support/qx_test.h"
@@ -45,6 +46,7 @@ const char main_template[] =
     "abx 33 \"\\aoptno\\K1\" 80 34 16 16\n"
     "abx 34 \"\\aoptno\\K1\" 100 34 16 16\n"
     "check 35 \"Bits\" 120 34 40 10\n"
+    "combo 40 \"\" 120 60 80 60\n"
     "push 1 \"OK\" 110 110 50 14\n"
     "push 2 \"Cancel\" 164 110 50 14\n";
 
@@ -77,8 +79,23 @@ void pump()
 }
 
 struct Vars {
-    int32_t option, radio_ab, radio_cd, number, decimal, slider, zero, three, two, bits;
+    int32_t option, radio_ab, radio_cd, number, decimal, slider, zero, three, two, bits, choice;
 };
+
+// A combo box of three names bound to an index: filled at opening, showing the index when
+// refreshed, setting it when the user picks.
+std::vector<int32_t> combo_codes;
+tk_err combo_names(int32_t code, os_hwnd window, tk_bound_gadget* entry, int32_t*)
+{
+    combo_codes.push_back(code);
+    os_hwnd combo = os_get_dlg_item(window, entry->gadget);
+    if (code == TK_COMBO_INIT)
+        for (const char* name : {"Nearest", "Linear", "Cubic"})
+            os_send_message(combo, CB_ADDSTRING, 0, reinterpret_cast<os_lparam>(name));
+    if (code == TK_COMBO_INIT || code == TK_COMBO_REFRESH) os_send_message(combo, CB_SETCURSEL, *entry->variable, 0);
+    if (code == CBN_SELCHANGE) *entry->variable = static_cast<int32_t>(os_send_message(combo, CB_GETCURSEL, 0, 0));
+    return nullptr;
+}
 
 class BoundTest : public DialogTest {
 protected:
@@ -90,7 +107,8 @@ protected:
         ASSERT_EQ(tk_register_templates(table_extra_, &link_extra_), nullptr);
         table_extra_[0].loaded = &main_;
         table_extra_[1].loaded = &second_;
-        vars_ = Vars{0, 0, 0, 5, 25037, 0, 0, 0, 0, 0};
+        vars_ = Vars{0, 0, 0, 5, 25037, 0, 0, 0, 0, 0, 1};
+        combo_codes.clear();
         closes_ = 0;
         last_reason_ = 0;
         close_error_ = false;
@@ -134,6 +152,7 @@ protected:
             {.gadget = 33, .variable = &vars_.three, .kind = TK_BG_THREE_WAY},
             {.gadget = 34, .variable = &vars_.two, .kind = TK_BG_TWO_BIT},
             {.gadget = 35, .variable = &vars_.bits, .kind = TK_BG_BIT, .value = 2, .group = 3},
+            {.gadget = 40, .variable = &vars_.choice, .kind = TK_BG_COMBO, .combo = combo_names},
             {.gadget = 1, .kind = TK_BG_ACTION, .value = TK_ACTION_OK, .key = 13},
             {.gadget = 2, .kind = TK_BG_ACTION, .value = TK_ACTION_CANCEL, .key = 27},
             {},
@@ -395,6 +414,22 @@ TEST_F(BoundTest, SlidersFollowThePointerAndANarrowOneDoesNothing)
     EXPECT_EQ(vars_.slider, 0) << "a click on the knob works for its slider";
     EXPECT_EQ(width_of(31), 0);
 
+    // Dragged: the value follows the pointer until the button is let go.
+    os_hwnd track = os_get_dlg_item(panes_[0].window, 30);
+    os_simulate_mouse(track, WM_LBUTTONDOWN, width / 10, 4);
+    pump();
+    EXPECT_NEAR(vars_.slider, 10, 2);
+    for (int32_t x : {width / 2, width * 8 / 10}) {
+        os_simulate_mouse(track, WM_MOUSEMOVE, x, 4);
+        pump();
+    }
+    EXPECT_NEAR(vars_.slider, 80, 2);
+    os_simulate_mouse(track, WM_LBUTTONUP, width * 8 / 10, 4);
+    pump();
+    os_simulate_mouse(track, WM_MOUSEMOVE, width / 3, 4);
+    pump();
+    EXPECT_NEAR(vars_.slider, 80, 2) << "let go";
+
     ASSERT_EQ(width_of(32), 0);
     vars_.zero = 17;
     ASSERT_EQ(tk_bound_click(panes_, 0, 32, TK_BUTTON_SELECT, screen_x(32, 0), 0), nullptr);
@@ -517,6 +552,24 @@ TEST_F(BoundTest, ANestedDialogueGivesTheCaretBack)
     ASSERT_EQ(tk_close_dialogue(panes_, TK_REASON_CANCEL), nullptr);
     EXPECT_FALSE(tk_dialogue_is_open(nested_));
     EXPECT_EQ(last_reason_, TK_REASON_FORCED_CANCEL) << "the nested one is cancelled by force";
+}
+
+TEST_F(BoundTest, ComboBoxesAreFilledRefreshedAndToldOfChoices)
+{
+    os_hwnd window = open();
+    os_hwnd combo = os_get_dlg_item(window, 40);
+    EXPECT_EQ(os_send_message(combo, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(os_send_message(combo, CB_GETCURSEL, 0, 0), 1);
+    vars_.choice = 2;
+    ASSERT_EQ(tk_refresh_bound(&vars_.choice, panes_), nullptr);
+    EXPECT_EQ(os_send_message(combo, CB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(tk_select_all(window, 40), nullptr);
+    os_simulate_key(combo, VK_UP, 0, 0);
+    pump();
+    EXPECT_EQ(vars_.choice, 1) << "the user's pick reaches the variable";
+    ASSERT_GE(combo_codes.size(), 3u);
+    EXPECT_EQ(combo_codes[0], TK_COMBO_INIT);
+    EXPECT_EQ(combo_codes[1], TK_COMBO_REFRESH) << "filled as the dialogue opened";
 }
 
 TEST_F(BoundTest, TypedTextIsParsedAsItChangesOrWhenItLosesTheFocus)

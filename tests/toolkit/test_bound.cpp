@@ -47,6 +47,7 @@ const char main_template[] =
     "abx 34 \"\\aoptno\\K1\" 100 34 16 16\n"
     "check 35 \"Bits\" 120 34 40 10\n"
     "combo 40 \"\" 120 60 80 60\n"
+    "push 36 \"Same\" 60 110 40 14\n"
     "push 1 \"OK\" 110 110 50 14\n"
     "push 2 \"Cancel\" 164 110 50 14\n";
 
@@ -153,6 +154,7 @@ protected:
             {.gadget = 34, .variable = &vars_.two, .kind = TK_BG_TWO_BIT},
             {.gadget = 35, .variable = &vars_.bits, .kind = TK_BG_BIT, .value = 2, .group = 3},
             {.gadget = 40, .variable = &vars_.choice, .kind = TK_BG_COMBO, .combo = combo_names},
+            {.gadget = 36, .kind = TK_BG_ALIAS, .value = 10},
             {.gadget = 1, .kind = TK_BG_ACTION, .value = TK_ACTION_OK, .key = 13},
             {.gadget = 2, .kind = TK_BG_ACTION, .value = TK_ACTION_CANCEL, .key = 27},
             {},
@@ -325,6 +327,7 @@ TEST_F(BoundTest, ClicksChangeTheirVariablesAndKeepBoundGadgetsInStep)
         {"three-way: adjust 0 to 2", 33, TK_BUTTON_ADJUST, &vars_.three, 0, 2},
         {"three-way: state 1 counts as 0", 33, TK_BUTTON_ADJUST, &vars_.three, 1, 2},
         {"two-bit toggles bit 0 and sets bit 2", 34, TK_BUTTON_SELECT, &vars_.two, 1, 4},
+        {"an alias clicks the option", 36, TK_BUTTON_SELECT, &vars_.option, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

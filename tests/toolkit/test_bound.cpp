@@ -575,6 +575,23 @@ TEST_F(BoundTest, ComboBoxesAreFilledRefreshedAndToldOfChoices)
     EXPECT_EQ(combo_codes[1], TK_COMBO_REFRESH) << "filled as the dialogue opened";
 }
 
+TEST_F(BoundTest, AnOwnerDeletedWithoutClosingTakesTheDialogueWithIt)
+{
+    os_hwnd owner = make_window(WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_EQ(tk_open_dialogue(panes_, 2, owner), nullptr);
+    ASSERT_TRUE(tk_dialogue_is_open(panes_));
+    ASSERT_EQ(tk_delete_window(owner), nullptr);
+    pump();
+    EXPECT_FALSE(tk_dialogue_is_open(panes_));
+    EXPECT_EQ(panes_[1].window, nullptr);
+    EXPECT_EQ(last_reason_, TK_REASON_FORCED_CANCEL);
+    EXPECT_EQ(closes_, 2) << "both panes are told";
+    // It opens again as new.
+    ASSERT_EQ(tk_open_dialogue(panes_, 2, nullptr), nullptr);
+    EXPECT_TRUE(os_is_window(panes_[0].window));
+    EXPECT_EQ(text(20), "5");
+}
+
 TEST_F(BoundTest, TypedTextIsParsedAsItChangesOrWhenItLosesTheFocus)
 {
     panes_[0].flags = TK_PANE_TEXT_CHANGES | TK_PANE_FOCUS_CHANGES;

@@ -318,6 +318,23 @@ TEST_F(ChoicesTest, ABadValueInAnyPaneKeepsTheDialogueOpenAndChangesNothing)
     }
 }
 
+TEST_F(ChoicesTest, ClosingItsViewCancelsTheDialogue)
+{
+    os_hwnd window = open_choices();
+    ASSERT_NE(window, nullptr);
+    type(pane_after(general_button), 8, "9");
+    MessageBoxRecorder boxes;
+    ASSERT_EQ(view_remove(view_), nullptr);
+    view_ = nullptr;
+    drain_queue();
+    EXPECT_EQ(choices_window(), nullptr);
+    EXPECT_EQ(choices.undo_steps, 0);
+    // The live figures stopped with it: polling reports nothing.
+    os_post_message(nullptr, WM_NULL, 0, 0);
+    tk_poll();
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(ChoicesTest, FormatSettingsNoPaneCouldGiveAreClampedWhenLoaded)
 {
     sprite_settings.rect_modes[0] = 300;

@@ -142,7 +142,11 @@ tk_err image_copy_mask(const FrameState* source, FrameState* destination);
 
 // --- colour profile references ------------------------------------------------------------------
 
-// Hooks that colour management installs to count references to its profile table entries. Until
-// then, adding and dropping references does nothing.
+// IMAGE TO takes FROM's colour profile reference (one more reference to it), letting go of its own:
+// a picture made from another (a reduced copy, the result of an edit) keeps its profile.
+void image_share_profile(Image* to, const Image* from);
+
+// The functions that count references to the entries of the colour profile table: by default the
+// table of app/image/profile_table.h; null restores it.
 using image_profile_hook = void (*)(ColourProfileRef* profile);
 void image_set_profile_hooks(image_profile_hook add_reference, image_profile_hook drop_reference);

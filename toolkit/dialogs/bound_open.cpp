@@ -203,9 +203,12 @@ void remove_handlers(tk_pane* panes, int32_t count)
         if (panes[i].window) pane_handlers(panes, i, false);
 }
 
-// Removes every handler and deletes every window of the dialogue (the panes made so far).
-void take_down(tk_pane* panes, int32_t count)
+// Removes every handler and deletes every window of the dialogue (the panes made so far). ERR, the
+// error that made it necessary (or null), is kept from what taking down may make, and returned.
+tk_err take_down(tk_pane* panes, int32_t count, tk_err err = nullptr)
 {
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     // Dialogues opened from this one go first, through their own closing.
     if (panes[0].window) tk_close_window(panes[0].window);
     remove_handlers(panes, count);
@@ -213,6 +216,7 @@ void take_down(tk_pane* panes, int32_t count)
         if (panes[i].window && os_is_window(panes[i].window)) tk_delete_window(panes[i].window);
         panes[i].window = nullptr;
     }
+    return err;
 }
 
 tk_err bad_pane_type(int32_t type) { return tk_make_error_f(TK_ERR_BAD_PANE_TYPE, type); }
@@ -265,10 +269,7 @@ tk_err tk_open_dialogue(tk_pane* panes, int32_t count, os_hwnd parent)
 
     tk_err err = nullptr;
     for (int32_t i = 0; i < count && !err; ++i) err = make_pane(panes, i, parent);
-    if (err) {
-        take_down(panes, count);
-        return err;
-    }
+    if (err) return take_down(panes, count, err);
     const tk_bound_gadget* first_field = nullptr;
     int32_t field_pane = -1;
     for (int32_t i = 0; i < count && !err; ++i) {
@@ -288,11 +289,8 @@ tk_err tk_open_dialogue(tk_pane* panes, int32_t count, os_hwnd parent)
                 err = tk_set_caret(panes[0].window, -1, -1, -1);
         }
     }
-    if (err) {
-        // Removing handlers that were never registered is harmless.
-        take_down(panes, count);
-        return err;
-    }
+    // Removing handlers that were never registered is harmless.
+    if (err) return take_down(panes, count, err);
     panes[0].caret = caret;
     return nullptr;
 }
@@ -302,12 +300,12 @@ tk_err tk_close_dialogue(tk_pane* panes, int32_t reason)
     if (!panes[0].window) return nullptr;
     const int32_t count = pane_count(panes);
     const bool cancel = reason == TK_REASON_CANCEL || reason == TK_REASON_FORCED_CANCEL;
+    static tk_error_block kept;
     tk_err err = nullptr;
     if (cancel) {
         for (int32_t i = count - 1; i >= 0; --i) {
             if (!panes[i].close) continue;
-            tk_err closed = panes[i].close(panes, reason);
-            if (!err) err = closed;
+            err = tk_error_keep(&kept, err, panes[i].close(panes, reason));
         }
     } else {
         err = apply_and_close_handlers(panes, reason);
@@ -318,7 +316,7 @@ tk_err tk_close_dialogue(tk_pane* panes, int32_t reason)
     if (!panes[0].window) return err;
     const tk_caret caret = panes[0].caret;
     const bool restore = !(reason == TK_REASON_OK && (panes[0].flags & TK_PANE_KEEP_CARET));
-    take_down(panes, count);
+    err = take_down(panes, count, err);
     if (restore && caret.window && os_is_window(caret.window)) {
         os_hwnd top = caret.window;
         while (os_get_parent(top)) top = os_get_parent(top);

@@ -200,8 +200,10 @@ tk_err convert(const Options& options, const std::vector<ProcessStep>& steps)
     }
     if (!err && options.output) err = save_output(options, doc);
     if (!err && failed) err = tk_make_error(TK_ERR_REPORTED);
-    tk_err freed = doc_destroy(&doc);
-    return err ? err : freed;
+    // Letting the document go may fail as well; the first error is the one to report.
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
+    return tk_error_keep(&kept, err, doc_destroy(&doc));
 }
 
 }  // namespace

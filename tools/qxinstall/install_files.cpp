@@ -67,6 +67,8 @@ tk_err read_whole(const std::string& path, std::string* out)
         if (err || count == 0) break;
         out->append(buffer, count);
     }
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     tk_err close_err = tk_sys_close_handle(file);
     return err ? err : close_err;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os_popup.h"
 #include "platform/os_simulate.h"
 #include "tests/support/qx_test.h"
 #include "tests/toolkit/dialog_fixture.h"
@@ -18,6 +19,7 @@
 #include "toolkit/dialogs/gadgets.h"
 #include "toolkit/events/keys.h"
 #include "toolkit/graphics/screen.h"
+#include "toolkit/windows/help.h"
 #include "toolkit/windows/poll.h"
 
 namespace qx_test {
@@ -513,6 +515,32 @@ TEST_F(BoundTest, KeysClickTheirGadgetsAndFallBackToTheFirstPane)
     key(panes_[1].window, 27);
     EXPECT_FALSE(tk_dialogue_is_open(panes_));
     EXPECT_EQ(last_reason_, TK_REASON_CANCEL);
+}
+
+// Help for a gadget of the second pane: its handler is told the pane's template key.
+intptr_t help_ref = 0;
+tk_err second_pane_help(os_hwnd, void* ref, int32_t gadget, const char** text)
+{
+    help_ref = reinterpret_cast<intptr_t>(ref);
+    *text = gadget == 5 ? "The second field." : "The second pane.";
+    return nullptr;
+}
+
+TEST_F(BoundTest, APaneAnswersHelpOnItsGadgetsWhileOpen)
+{
+    panes_[1].help = second_pane_help;
+    open(2);
+    tk_help_raise(panes_[1].window, 5);
+    EXPECT_STREQ(os_text_popup_shown(), "The second field.");
+    EXPECT_EQ(help_ref, second_key);
+    tk_help_raise(panes_[0].window, 10);
+    EXPECT_STREQ(os_text_popup_shown(), "The second field.") << "the first pane has no help of its own";
+
+    // Closed and opened again: one handler, still answering.
+    ASSERT_EQ(tk_close_dialogue(panes_, TK_REASON_CANCEL), nullptr);
+    open(2);
+    tk_help_raise(panes_[1].window, -1);
+    EXPECT_STREQ(os_text_popup_shown(), "The second pane.");
 }
 
 TEST_F(BoundTest, UnavailableGadgetsAreShadedAndLoseTheCaret)

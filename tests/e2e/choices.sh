@@ -127,7 +127,11 @@ click_at $MEMORY_BUTTON
 read -r RX RY < <(point $RAM_FIGURE)
 RW=$((W * 50 / 308))
 RH=$((H * 13 / 244))
-figure() { import -window root -crop "${RW}x${RH}+$((RX))+$((RY))" +repage "$WORK/ram-$1.png"; }
+# The whole screen is kept with the figure cut from it, so the picture shows what was compared.
+figure() {
+    import -window root "$WORK/screen-$1.png"
+    convert "$WORK/screen-$1.png" -crop "${RW}x${RH}+$((RX))+$((RY))" +repage "$WORK/ram-$1.png"
+}
 figure before
 xdotool windowactivate --sync "$VIEW" 2>/dev/null || xdotool windowfocus --sync "$VIEW"
 xdotool key --window "$VIEW" ctrl+o
@@ -148,7 +152,7 @@ for i in $(seq 1 80); do
         break
     fi
 done
-import -window root "$SHOTS/choices-memory-loading.png"
+cp "$WORK/screen-now.png" "$SHOTS/choices-memory-loading.png"
 [ "$CHANGED" = yes ] || fail "the RAM figure did not change while the picture loaded"
 wait_window "large.bmp" >/dev/null || fail "the large picture did not open"
 echo "the Memory pane's RAM figure changed ($([ -n "$LOADING" ] && echo "while the picture was loading" || echo "as the picture loaded"))"

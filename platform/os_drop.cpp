@@ -2,7 +2,9 @@
 // window system's drop into a drop record and a queued WM_DROPFILES.
 #include "platform/os_drop.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QObject>
@@ -29,6 +31,42 @@ std::vector<std::string> local_paths(const QMimeData* data)
         if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
     return paths;
 }
+
+// A file dragged out: its URL list is made when a target first asks for it.
+class OutgoingFile : public QMimeData {
+public:
+    OutgoingFile(os_drag_provide_fn provide, void* context) : provide_(provide), context_(context) {}
+
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString& mime) const override { return mime == QLatin1String("text/uri-list"); }
+
+    // The URL list, written on first use; empty when the file could not be made.
+    QByteArray uri_list() const
+    {
+        if (!asked_) {
+            asked_ = true;
+            std::vector<char> path(4096);
+            if (provide_(context_, path.data(), path.size()))
+                list_ = QUrl::fromLocalFile(QString::fromLocal8Bit(path.data())).toEncoded() + "\r\n";
+        }
+        return list_;
+    }
+
+protected:
+    QVariant retrieveData(const QString& mime, QMetaType) const override
+    {
+        if (mime != QLatin1String("text/uri-list")) return {};
+        return uri_list();
+    }
+
+private:
+    os_drag_provide_fn provide_;
+    void* context_;
+    mutable bool asked_ = false;
+    mutable QByteArray list_;
+};
+
+os_drag_out_hook drag_out_hook = nullptr;
 
 class DropFilter : public QObject {
 public:
@@ -86,6 +124,7 @@ int os_drag_query_file(os_hdrop drop, int index, char* out, size_t size)
 {
     if (!drop || index < 0 || index >= static_cast<int>(drop->paths.size())) return -1;
     const std::string& path = drop->paths[static_cast<size_t>(index)];
+    if (!out) return static_cast<int>(path.size());
     if (path.size() + 1 > size) return -1;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return static_cast<int>(path.size());
@@ -107,4 +146,35 @@ bool os_drop_simulate(os_hwnd window, const char* const* paths, int count, os_po
     if (os_post_message(window, WM_DROPFILES, reinterpret_cast<os_wparam>(drop), 0)) return true;
     delete drop;
     return false;
+}
+
+bool os_drag_file_out(os_hwnd window, os_drag_provide_fn provide, void* context)
+{
+    os_window* record = os_window_record(window);
+    if (!record || !record->client) return false;
+    auto* data = new OutgoingFile(provide, context);
+    if (drag_out_hook) {
+        const QByteArray list = data->uri_list();
+        delete data;
+        return drag_out_hook(window, list.constData());
+    }
+    // A drag must start while the button that began it is down; released already, it would wait
+    // for a click that means something else.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        delete data;
+        return false;
+    }
+    auto* drag = new QDrag(record->client);
+    drag->setMimeData(data);
+    // Qt lets the drag go itself: on some systems only once the target has taken the data, after
+    // this returns.
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    return action == Qt::CopyAction;
+}
+
+os_drag_out_hook os_set_drag_out_hook(os_drag_out_hook hook)
+{
+    os_drag_out_hook previous = drag_out_hook;
+    drag_out_hook = hook;
+    return previous;
 }

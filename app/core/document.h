@@ -18,8 +18,9 @@ struct View;  // an image view window (the views module)
 constexpr int32_t DOC_PAGE_SETTINGS_SIZE = 60;
 // Frame records and extras grow in steps of this many frames.
 constexpr int32_t DOC_FRAME_STEP = 8;
-// Capacity of a document's name and path, and of a frame's name.
-constexpr int32_t DOC_NAME_SIZE = 260;
+// Capacity of a document's name and path (a path as long as the system takes, with its NUL), and
+// of a frame's name.
+constexpr int32_t DOC_NAME_SIZE = 4096;
 constexpr int32_t FRAME_NAME_SIZE = 32;
 // A window title holds at most this many characters.
 constexpr int32_t DOC_TITLE_MAX = 63;
@@ -99,6 +100,9 @@ void* doc_frame_extra(Document* doc, int32_t index);
 // Frees every frame's history, state and info, then the frame and extras arrays; the frame count
 // becomes 0.
 void doc_free_frames(Document* doc);
+// Gives DOC the frames of FROM (their states, histories, info and extras), which is left with
+// none; DOC's own frames are freed first, as doc_free_frames does.
+void doc_take_frames(Document* doc, Document* from);
 
 // Replaces the frame's info text with TEXT, whose lines are separated by line feeds (a final line
 // feed is optional). Null or empty TEXT leaves no info. Error 2 leaves the frame without info.

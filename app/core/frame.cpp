@@ -67,6 +67,19 @@ void doc_free_frames(Document* doc)
     doc->frame_count = 0;
 }
 
+void doc_take_frames(Document* doc, Document* from)
+{
+    doc_free_frames(doc);
+    doc->frames = from->frames;
+    doc->frame_extras = from->frame_extras;
+    doc->extra_size = from->extra_size;
+    doc->frame_count = from->frame_count;
+    from->frames = nullptr;
+    from->frame_extras = nullptr;
+    from->extra_size = 0;
+    from->frame_count = 0;
+}
+
 tk_err frame_set_info(Frame* frame, const char* text)
 {
     tk_heap_free(&frame->info_text);

@@ -7,6 +7,7 @@
 #include "app/core/choices.h"
 #include "app/core/core_tables.h"
 #include "app/core/document.h"
+#include "app/core/forward.h"
 #include "app/core/quit.h"
 #include "app/formats/bmp.h"
 #include "app/formats/filetypes.h"
@@ -15,8 +16,10 @@
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
 #include "app/process/format.h"
+#include "app/views/view_clipboard.h"
 #include "app/views/views_init.h"
 #include "toolkit/events/handlers.h"
+#include "toolkit/exchange/dde.h"
 
 namespace {
 
@@ -43,6 +46,7 @@ const app_initialiser chain[] = {
     {"sprite", sprite_init},
     {"bmp", bmp_init},
     {"file type list", formats_build_tables},
+    {"clipboard", view_clipboard_init, true},
     {nullptr, nullptr},
 };
 tk_err init_chain() { return app_run_initialisers(chain); }
@@ -63,6 +67,19 @@ tk_err init_memory()
 // 11: the scrap directory of this run.
 tk_err init_scrap() { return temp_files_init(); }
 
+tk_err requests_quitting(int32_t, void*, void*, intptr_t)
+{
+    tk_dde_stop();
+    return nullptr;
+}
+
+// 12: open requests from other programs, answered until the program quits.
+tk_err init_requests()
+{
+    TK_TRY(tk_dde_start(APP_REQUEST_SERVICE));
+    return tk_register_tkmsg(APPMSG_QUITTING, nullptr, requests_quitting);
+}
+
 }  // namespace
 
 const app_initialiser app_initialisers[] = {
@@ -78,7 +95,8 @@ const app_initialiser app_initialisers[] = {
     //     memory limit)
     {"choices", choices_init},
     {"scrap", init_scrap},
-    // 12: DDE server window; 13: user filters
+    {"open requests", init_requests, true},
+    // 13: user filters
     // 14: palettes (the Palettes folder, and the format command)
     {"palettes", format_init},
     // 15: choices' view-closing handler; 16: snapper

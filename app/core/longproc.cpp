@@ -81,6 +81,8 @@ void lp_begin(bool forced, int32_t total_steps)
     }
 }
 
+bool lp_running() { return process.active; }
+
 void lp_step()
 {
     if (!process.active) return;

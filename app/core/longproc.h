@@ -25,6 +25,8 @@ void lp_set_beep(bool beep);
 // (loading uses it, so that no command runs while a document is half loaded). Processes do not
 // nest: a new begin replaces the state of the previous one.
 void lp_begin(bool forced, int32_t total_steps);
+// Whether a long process is under way (between lp_begin and lp_end).
+bool lp_running();
 // One step done: the percentage (steps + 1) * 100 / total goes to the display (not in the Fast
 // style); with multitasking one poll runs, dispatching whatever is waiting.
 void lp_step();

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "app/core/appmsg.h"
+#include "app/core/forward.h"
 #include "app/core/quit.h"
 #include "app/core/startup_hooks.h"
 #include "platform/os_message.h"
@@ -63,6 +64,12 @@ int app_main_with(int argc, char** argv, const app_initialiser* table)
 {
     if (argc > 0 && argv[0]) tk_strncpy_quiet(program_leaf, tk_leaf_name(argv[0]), sizeof program_leaf);
     app_set_locale();
+    // Files for a copy that is already running go there, and this start ends.
+    int status = 0;
+    if (!app_take_new_instance_option(&argc, argv) && app_forward_files(argc, argv, &status)) {
+        os_exit_process(status);
+        return status;
+    }
     // The platform needs no per-thread start-up for components.
     tk_err err = tk_init("Quorix", "Quorix", "!quorix");
     // A program that could not start (no display, say) ends with a failure status.

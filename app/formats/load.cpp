@@ -1,6 +1,9 @@
 // Loading files into new and existing documents, and frames on demand.
 #include "app/formats/load.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/core/choices.h"
 #include "app/core/document.h"
 #include "app/core/longproc.h"
@@ -55,6 +58,13 @@ tk_err apply_palette(const char* path, int32_t type, View* target)
     return nullptr;
 }
 
+// A name the document cannot hold whole is refused: a shortened path could name another file.
+tk_err check_name(const char* name)
+{
+    if (std::strlen(name) < static_cast<size_t>(DOC_NAME_SIZE)) return nullptr;
+    return tk_os_error(ENAMETOOLONG, "CreateFile", "%.64s...", name);
+}
+
 // Why PATH, of a TYPE that no format reads, cannot be opened as a document.
 tk_err unreadable(const char* path, int32_t type)
 {
@@ -87,6 +97,7 @@ tk_err load_new_document(const char* path, int32_t type, View* target, int32_t f
     state.format = find_format(type);
     state.put_off = false;
     if (!state.format) return type == FILE_TYPE_PALETTE && target ? apply_palette(path, type, target) : unreadable(path, type);
+    TK_TRY(check_name(path));
     Document* doc = nullptr;
     TK_TRY(doc_create(&doc, choices.default_width, choices.default_height));
     tk_strncpy_quiet(doc->name, path, sizeof doc->name);
@@ -96,7 +107,7 @@ tk_err load_new_document(const char* path, int32_t type, View* target, int32_t f
     tk_strncpy_quiet(state.path, path, sizeof state.path);
     state.type = type;
     state.target = target;
-    state.put_off = !forced && !tk_memsrc_active() && lp_style() == LP_MULTITASK;
+    state.put_off = !forced && !tk_memsrc_serves(path) && lp_style() == LP_MULTITASK;
     if (state.put_off) return nullptr;
     tk_err err = read_into(doc, state.format, path, type, target, true);
     return err ? drop_made(err) : nullptr;
@@ -131,6 +142,49 @@ tk_err startup_open_file(const char* path)
     return load_new_finish(nullptr);
 }
 
+tk_err load_read_detached(const char* name, int32_t type, View* view, int32_t forced, Document** out_doc)
+{
+    *out_doc = nullptr;
+    const FileFormat* format = find_format(type);
+    if (!format) return nullptr;
+    TK_TRY(check_name(name));
+    Document* doc = nullptr;
+    TK_TRY(doc_create(&doc, choices.default_width, choices.default_height));
+    tk_strncpy_quiet(doc->name, name, sizeof doc->name);
+    tk_strncpy_quiet(doc->path, name, sizeof doc->path);
+    doc->file_type = type;
+    tk_err err = read_into(doc, format, name, type, view, true);
+    if (forced) {
+        // Without its type the document can no longer find the reader of frames not yet decoded,
+        // so they are all decoded now.
+        for (int32_t i = 0; !err && i < doc->frame_count; ++i) err = frame_load(doc, view, i);
+        doc->file_type = -1;
+    }
+    if (err) {
+        doc_destroy(&doc);
+        return err;
+    }
+    *out_doc = doc;
+    return nullptr;
+}
+
+tk_err load_replace_with(Document* doc, Document** fresh, int32_t type, View* view)
+{
+    Document* from = *fresh;
+    doc_take_frames(doc, from);
+    std::memcpy(doc->name, from->name, sizeof doc->name);
+    std::memcpy(doc->path, from->path, sizeof doc->path);
+    doc->file_type = from->file_type;
+    tk_err err = doc_destroy(fresh);
+    const FileFormat* format = find_format(type);
+    if (format && format->load_done) format->load_done(view);
+    if (hooks && hooks->refresh_views) {
+        tk_err refresh_err = hooks->refresh_views(doc);
+        if (!err) err = refresh_err;
+    }
+    return err;
+}
+
 tk_err load_into_document(const char* name, int32_t type, View* view, int32_t forced)
 {
     const FileFormat* format = find_format(type);
@@ -139,28 +193,19 @@ tk_err load_into_document(const char* name, int32_t type, View* view, int32_t fo
         tk_report_error(err);
         return err;
     }
-    Document* doc = document_of(view);
-    tk_err err = nullptr;
-    if (!doc) {
-        err = doc_create(&doc, choices.default_width, choices.default_height);
-        if (err) {
-            tk_report_error(err);
-            return err;
+    // The file is read into a document of its own first, so that a file that cannot be read
+    // leaves the document as it was; its frames are handed over only once all is read.
+    Document* fresh = nullptr;
+    tk_err err = load_read_detached(name, type, view, forced, &fresh);
+    if (!err) {
+        Document* doc = document_of(view);
+        if (doc) {
+            err = load_replace_with(doc, &fresh, type, view);
+        } else {
+            // No document to replace: what was read becomes one.
+            if (format->load_done) format->load_done(view);
         }
     }
-    doc_free_frames(doc);
-    tk_strncpy_quiet(doc->name, name, sizeof doc->name);
-    tk_strncpy_quiet(doc->path, name, sizeof doc->path);
-    doc->file_type = type;
-    err = read_into(doc, format, name, type, view, true);
-    if (forced) {
-        // Without its type the document can no longer find the reader of frames not yet decoded,
-        // so they are all decoded now.
-        for (int32_t i = 0; !err && i < doc->frame_count; ++i) err = frame_load(doc, view, i);
-        doc->file_type = -1;
-    }
-    if (!err && format->load_done) format->load_done(view);
-    if (!err && hooks && hooks->refresh_views) err = hooks->refresh_views(doc);
     tk_report_error(err);
     return err;
 }

@@ -23,17 +23,27 @@ tk_err open_document_file(const char* path);
 // long process, calls the format's load_done and opens a view on the document. A failed read
 // destroys the document and returns the error. A palette file (0xFED) with a TARGET view is
 // applied to that view's frame; any other type without a format is an error saying that Quorix
-// does not read files of that type (and nothing is made).
+// does not read files of that type (and nothing is made). A path too long for a document's name is
+// refused (the system's "File name too long") rather than shortened.
 tk_err load_new_document(const char* path, int32_t type, View* target, int32_t forced);
 tk_err load_new_finish(View* target);
 // The document the last load_new_document made (until the next), or null.
 Document* load_new_result();
 
 // Replaces the frames of VIEW's document with what the reader of TYPE makes of NAME (a path, or
-// the memory source when one is set), inside a long process in its busy-pointer form. Errors are
-// reported here. A forced load decodes every frame at once and leaves the document's type at -1, so
-// that saving proposes no format. Returns what was reported, or null.
+// the memory source made for that name), inside a long process in its busy-pointer form. The file
+// is read into a document of its own first, so a file that cannot be read leaves VIEW's document
+// exactly as it was. Errors are reported here. A forced load decodes every frame at once and
+// leaves the document's type at -1, so that saving proposes no format. Returns what was reported,
+// or null.
 tk_err load_into_document(const char* name, int32_t type, View* view, int32_t forced);
+// The two steps of load_into_document. The first reads NAME into a new document of its own (in the
+// document list, without views), decoding every frame when FORCED; *OUT_DOC gets it, or null when
+// TYPE has no format or the read failed (the error is returned, not reported).
+tk_err load_read_detached(const char* name, int32_t type, View* view, int32_t forced, Document** out_doc);
+// The second gives DOC the frames, name, path and type of *FRESH, destroys *FRESH, calls the
+// load_done of TYPE's format and refreshes DOC's views (each on frame 0).
+tk_err load_replace_with(Document* doc, Document** fresh, int32_t type, View* view);
 
 // The frame loader installed in the documents: the format of DOC's type decodes frame INDEX.
 tk_err load_frame_of(Document* doc, int32_t index);

@@ -101,7 +101,7 @@ tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const 
                   bool update_document)
 {
     if (!format->save) return nullptr;
-    if (tk_memsink_active()) return run_writer(doc, frame, format, path, type, true);
+    if (tk_memsink_serves(path)) return run_writer(doc, frame, format, path, type, true);
     const bool replaces_source = save_replaces_source(doc, path);
     if (replaces_source) TK_TRY(keep_frames_in_memory(doc));
     char temporary[1024];

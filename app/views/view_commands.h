@@ -40,10 +40,16 @@ tk_err view_ask_modified(os_hwnd owner, int32_t* out_answer);
 tk_err view_drop_query(const char* path, int32_t file_type, const tk_pointer* pointer, void* ref, bool* accept);
 tk_err view_drop_load(const char* path, int32_t file_type, void* ref, intptr_t zero);
 tk_err view_drop_done(void* ref);
-// Replaces the frames of VIEW's document with the file PATH of FILE_TYPE, as a drop does: the
-// document's views on other frames than VIEW's are closed, the rest go to frame 0, and the file is
-// loaded into the document.
+// Replaces the frames of VIEW's document with the file PATH of FILE_TYPE, as a drop does: the file
+// is read, then the document's views on other frames than VIEW's are closed, the rest go to frame
+// 0, and the document takes what was read. A file that cannot be read changes nothing; its error
+// is returned.
 tk_err view_replace_document(View* view, const char* path, int32_t file_type);
+
+// A Shift-drag on VIEW carries its current frame out as a file (view_dragout.cpp): written, when
+// the program the drag ends on asks for it, in the document's format (Sprite when it has none that
+// writes) under the document's name. Nothing when the document has no frames.
+tk_err view_drag_out(View* view);
 
 // --- saving (view_save.cpp) ------------------------------------------------------------------------
 

@@ -81,24 +81,22 @@ tk_err view_replace_document(View* view, const char* path, int32_t file_type)
         // A palette file changes the view's frame; anything else is not for a view.
         return load_into_document(path, file_type, view, 0) ? tk_make_error(TK_ERR_REPORTED) : nullptr;
     }
+    // The file is read first, so a file that cannot be read changes nothing: no view closes and
+    // the document keeps its frames, name and modified flag.
+    Document* fresh = nullptr;
+    TK_TRY(load_read_detached(path, file_type, view, 0, &fresh));
     Document* doc = view->document;
     View* next = nullptr;
-    for (View* other = doc->views; other; other = next) {
+    tk_err err = nullptr;
+    for (View* other = doc->views; other && !err; other = next) {
         next = other->next;
-        if (other != view && other->frame != view->frame) TK_TRY(view_remove(other));
+        if (other != view && other->frame != view->frame) err = view_remove(other);
     }
-    for (View* each = doc->views; each; each = each->next) {
-        view_drop_display(each);
-        each->frame = 0;
+    if (err) {
+        doc_destroy(&fresh);
+        return err;
     }
+    for (View* each = doc->views; each; each = each->next) view_drop_display(each);
     doc->modified = 0;
-    // The load reports its own error and rebuilds the views when it succeeds; after a failure they
-    // show what was read, if anything.
-    if (!load_into_document(path, file_type, view, 0)) return nullptr;
-    for (View* each = doc->views; each; each = each->next) {
-        each->frame = 0;
-        if (!view_zoom_changed(each)) view_redraw(each);
-    }
-    doc_retitle(doc);
-    return tk_make_error(TK_ERR_REPORTED);
+    return load_replace_with(doc, &fresh, file_type, view);
 }

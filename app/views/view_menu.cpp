@@ -8,6 +8,7 @@
 #include "app/views/about.h"
 #include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
+#include "app/views/view_clipboard.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
 
@@ -51,6 +52,8 @@ const CommandEntry commands[] = {
     {VIEW_CMD_PREVIOUS_FRAME, VIEW_MENU_VIEW, earlier_frame},
     {VIEW_CMD_UNDO, VIEW_MENU_EDIT, can_undo},
     {VIEW_CMD_REDO, VIEW_MENU_EDIT, can_redo},
+    {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
+    {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
     {VIEW_CMD_CHOICES, VIEW_MENU_MISC, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
@@ -93,11 +96,13 @@ tk_err view_menu(View* view, int32_t command)
     }
 }
 
-tk_err edit_menu(View*, int32_t command)
+tk_err edit_menu(View* view, int32_t command)
 {
     switch (command) {
     case VIEW_CMD_UNDO: undo_undo(); return nullptr;
     case VIEW_CMD_REDO: undo_redo(); return nullptr;
+    case VIEW_CMD_COPY: return view_copy(view);
+    case VIEW_CMD_PASTE: return view_paste(view);
     default: return nullptr;
     }
 }

@@ -18,10 +18,13 @@
 
 namespace {
 
-tk_err click_handler(os_hwnd, void* ref, const tk_mouse*)
+tk_err click_handler(os_hwnd, void* ref, const tk_mouse* mouse)
 {
     // The current tool of the toolbox takes the click once there is a toolbox.
-    view_make_current(static_cast<View*>(ref));
+    auto* view = static_cast<View*>(ref);
+    view_make_current(view);
+    // A drag with Shift held carries the frame out of the view as a file.
+    if (mouse->buttons == TK_BUTTON_SELECT_DRAG && os_get_key_state(VK_SHIFT)) return view_drag_out(view);
     return nullptr;
 }
 

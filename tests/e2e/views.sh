@@ -16,19 +16,14 @@ PICTURE="$FIXTURES/paint-true256-mode21-pal256,ff9"
 EXPECTED="$FIXTURES/expected/paint-true256-mode21-pal256/000.scan_image.png"
 FRAMES="$FIXTURES/paint-moddemo-mode13-mode4,ff9"
 [ -f "$PICTURE" ] && [ -f "$EXPECTED" ] && [ -f "$FRAMES" ] || { echo "shared fixtures absent: skipped"; exit 77; }
-for tool in xdotool xwininfo import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
-done
+require_tools xdotool xwininfo import convert compare
 [ -x "$BUILD/quorix" ] && [ -x "$BUILD/qxinstall" ] || { echo "quorix not built"; exit 1; }
 
 start_xvfb
 WORK=$(mktemp -d)
 PID=
 trap '[ -n "$PID" ] && kill -9 "$PID" 2>/dev/null; stop_xvfb; rm -rf "$WORK"' EXIT
-export XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
-export QUORIX_REGISTRY="$WORK/registry" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$BUILD/qxinstall" --quiet "$SOURCE/resources/data" || { echo "install failed"; exit 1; }
+use_private_home "$WORK" "$BUILD" "$SOURCE"
 SHOTS=${QUORIX_SCREENSHOTS:-$WORK}
 mkdir -p "$SHOTS"
 

@@ -78,3 +78,21 @@ start_window_manager() {
         sleep 0.1
     done
 }
+
+# Gives the program folders of its own below DIR ($1): configuration, data, cache, registry, and a
+# private runtime folder for its socket; then installs the data files of source tree $3 with the
+# installer of build $2. Exits 1 when the install fails.
+use_private_home() {
+    export XDG_CACHE_HOME="$1/cache" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data"
+    export QUORIX_REGISTRY="$1/registry" XDG_RUNTIME_DIR="$1/run" QT_QPA_PLATFORM=xcb
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    "$2/qxinstall" --quiet "$3/resources/data" || { echo "install failed"; exit 1; }
+}
+
+# Exits 77 (skipped) unless every program named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
+    done
+}

@@ -45,6 +45,10 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
     setenv("QUORIX_REGISTRY", (home / "registry").c_str(), 1);
+    // Open requests go to a socket in this folder: never to a copy of the program the user runs.
+    std::filesystem::create_directories(home / "run", ec);
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all, ec);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     os_set_message_box_hook(refuse_box);
     qx_test::install_refusing_confirmations();
     ::testing::InitGoogleTest(&argc, argv);

@@ -289,10 +289,10 @@ TEST_F(Stream, LargeReadsBypassTheBuffer)
 TEST_F(Stream, MemorySourceAndSink)
 {
     const char bytes[] = "BM memory bytes";
-    tk_memsrc_set(bytes, sizeof bytes - 1);
+    tk_memsrc_set("Clipboard", bytes, sizeof bytes - 1);
     tk_stream stream;
-    // Reading streams read the source even when a path is given.
-    ASSERT_EQ(tk_stream_open("/no/such/file", "r", 4, &stream), nullptr);
+    // A reading stream on the source's name reads the source, not a file of that name.
+    ASSERT_EQ(tk_stream_open("Clipboard", "r", 4, &stream), nullptr);
     EXPECT_TRUE(stream.flags & TK_STREAM_MEMORY);
     char out[32] = {};
     size_t count = 0;
@@ -307,8 +307,8 @@ TEST_F(Stream, MemorySourceAndSink)
 
     char* block = nullptr;
     size_t size = 0;
-    tk_memsink_set(&block, &size);
-    ASSERT_EQ(tk_stream_open("/no/such/file", "w", 4, &stream), nullptr);
+    tk_memsink_set("xxx", &block, &size);
+    ASSERT_EQ(tk_stream_open("xxx", "w", 4, &stream), nullptr);
     EXPECT_TRUE(stream.flags & TK_STREAM_MEMORY);
     ASSERT_EQ(tk_stream_write_all(&stream, "header..", 8), nullptr);
     std::string body(5000, 'b');
@@ -326,6 +326,43 @@ TEST_F(Stream, MemorySourceAndSink)
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_FALSE(tk_memsink_active());
+}
+
+// While a reader works on clipboard bytes, any other file it opens (a profile, a palette) is the
+// file on disk, and a writer's second file goes to the disk too.
+TEST_F(Stream, MemoryFilesServeOnlyTheirOwnStream)
+{
+    const std::string dir = qx_test::temp_dir();
+    const std::string other = dir + "/profile.icc";
+    ASSERT_TRUE(qx_test::write_file(other, "disk bytes"));
+    const char bytes[] = "memory";
+    tk_memsrc_set("Clipboard", bytes, sizeof bytes - 1);
+    tk_stream stream;
+    ASSERT_EQ(tk_stream_open(other.c_str(), "r", 64, &stream), nullptr);
+    EXPECT_FALSE(stream.flags & TK_STREAM_MEMORY);
+    char out[16] = {};
+    size_t count = 0;
+    ASSERT_EQ(tk_stream_read(&stream, out, sizeof out, &count), nullptr);
+    EXPECT_EQ(std::string(out, count), "disk bytes");
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    // A name that is a longer or shorter form of the source's is not the source either.
+    EXPECT_NE(tk_stream_open("Clipboard2", "r", 64, &stream), nullptr);
+    tk_memsrc_clear();
+
+    char* block = nullptr;
+    size_t size = 0;
+    tk_memsink_set("xxx", &block, &size);
+    const std::string written = dir + "/side.txt";
+    ASSERT_EQ(tk_stream_open(written.c_str(), "w", 64, &stream), nullptr);
+    EXPECT_FALSE(stream.flags & TK_STREAM_MEMORY);
+    ASSERT_EQ(tk_stream_write_all(&stream, "side", 4), nullptr);
+    ASSERT_EQ(tk_stream_close(&stream, nullptr), nullptr);
+    EXPECT_EQ(qx_test::read_file(written), "side");
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
+    // Reading never takes the sink, and writing never the source.
+    EXPECT_FALSE(tk_memsrc_serves("xxx"));
+    tk_memsink_free();
 }
 
 }  // namespace

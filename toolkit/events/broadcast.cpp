@@ -20,12 +20,17 @@ bool tk_raise_message(int32_t action)
     tk_user_message message{};
     message.size = static_cast<int32_t>(sizeof message);
     message.action = action;
+    return tk_raise_message_block(&message);
+}
+
+bool tk_raise_message_block(tk_user_message* message)
+{
     bool claimed = false;
     tk_scan scan;
     tk_handler_entry entry;
-    while (scan.next(EV_MESSAGE, action, TK_ANY, TK_ANY, &entry)) {
+    while (scan.next(EV_MESSAGE, message->action, TK_ANY, TK_ANY, &entry)) {
         auto fn = tk_handler_as<tk_message_fn>(entry.fn);
-        tk_report_handler_error(fn(&message, &claimed));
+        tk_report_handler_error(fn(message, &claimed));
     }
     return !claimed;
 }

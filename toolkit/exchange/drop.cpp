@@ -1,16 +1,19 @@
 // Files dropped on a toolkit window: each path is offered to the window's drop handlers, which may
 // take it and load it.
+#include <cerrno>
+#include <vector>
+
 #include "platform/os_drop.h"
 #include "platform/os_window.h"
 #include "toolkit/events/broadcast.h"
 #include "toolkit/events/handlers.h"
 #include "toolkit/events/parts.h"
 #include "toolkit/files/catalogue.h"
+#include "toolkit/files/paths.h"
 #include "toolkit/graphics/screen.h"
 
 namespace {
 
-constexpr int path_capacity = 4096;
 constexpr int32_t directory_type = 0x1000;
 
 // The first handler of EVENT for WINDOW, or false.
@@ -55,11 +58,18 @@ bool tk_part_drop_files(os_hwnd window, os_wparam wparam)
     os_point point{0, 0};
     os_drag_query_point(drop, &point);
     const tk_pointer pointer = pointer_of(window, point);
-    char path[path_capacity];
+    std::vector<char> path;
     for (int i = 0; i < os_drag_count(drop); ++i) {
-        if (os_drag_query_file(drop, i, path, sizeof path) < 0) continue;
-        // Every file gets its turn: an error is reported and the next one is offered.
-        tk_report_handler_error(offer(window, path, pointer));
+        const int length = os_drag_query_file(drop, i, nullptr, 0);
+        if (length < 0) continue;
+        path.resize(static_cast<size_t>(length) + 1);
+        if (os_drag_query_file(drop, i, path.data(), path.size()) < 0) continue;
+        // Every file gets its turn: an error is reported and the next one is offered. A path longer
+        // than the system takes is refused, never shortened into the name of another file.
+        tk_err err = static_cast<size_t>(length) < TK_PATH_SIZE
+                         ? offer(window, path.data(), pointer)
+                         : tk_os_error(ENAMETOOLONG, "DragQueryFile", "%.64s...", path.data());
+        tk_report_handler_error(err);
         if (!os_is_window(window)) break;
     }
     os_drag_finish(drop);

@@ -8,12 +8,14 @@
 namespace {
 
 struct {
+    const char* name = nullptr;
     const char* start = nullptr;
     const char* current = nullptr;
     const char* end = nullptr;
 } source;
 
 struct {
+    const char* name = nullptr;
     char* block = nullptr;  // heap block
     size_t length = 0;      // bytes written since the last finish
     char** destination_block = nullptr;
@@ -22,18 +24,25 @@ struct {
 
 constexpr int64_t sink_step = 4096;
 
+bool same_name(const char* name, const char* path) { return name && path && std::strcmp(name, path) == 0; }
+
 }  // namespace
 
-void tk_memsrc_set(const void* address, size_t length)
+void tk_memsrc_set(const char* name, const void* address, size_t length)
 {
-    source.start = static_cast<const char*>(address);
+    // No bytes are still a source: its stream reads nothing, rather than a file of that name.
+    static const char nothing = 0;
+    source.name = name;
+    source.start = address ? static_cast<const char*>(address) : &nothing;
     source.current = source.start;
-    source.end = source.start ? source.start + length : nullptr;
+    source.end = address ? source.start + length : source.start;
 }
 
 void tk_memsrc_clear() { source = {}; }
 
 bool tk_memsrc_active() { return source.start != nullptr; }
+
+bool tk_memsrc_serves(const char* path) { return source.start && same_name(source.name, path); }
 
 size_t tk_memsrc_length() { return source.start ? static_cast<size_t>(source.end - source.start) : 0; }
 
@@ -51,8 +60,9 @@ size_t tk_memsrc_read(int64_t position, void* out, size_t length)
 
 void tk_memsrc_rewind() { source.current = source.start; }
 
-void tk_memsink_set(char** block, size_t* size)
+void tk_memsink_set(const char* name, char** block, size_t* size)
 {
+    sink.name = name;
     sink.destination_block = block;
     sink.destination_size = size;
     sink.length = 0;
@@ -66,9 +76,12 @@ void tk_memsink_free()
     sink.destination_block = nullptr;
     sink.destination_size = nullptr;
     sink.length = 0;
+    sink.name = nullptr;
 }
 
 bool tk_memsink_active() { return sink.destination_block != nullptr; }
+
+bool tk_memsink_serves(const char* path) { return sink.destination_block && same_name(sink.name, path); }
 
 tk_err tk_memsink_write(int64_t position, const void* data, size_t length)
 {

@@ -163,7 +163,7 @@ tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, t
     stream->size = size;
     stream->flags = TK_STREAM_STALE | static_cast<uint32_t>(static_cast<unsigned char>(mode[0])) << TK_STREAM_MODE_SHIFT;
     bool reading = mode[0] == 'r';
-    if ((reading && tk_memsrc_active()) || (!reading && tk_memsink_active())) {
+    if ((reading && tk_memsrc_serves(path)) || (!reading && tk_memsink_serves(path))) {
         stream->flags |= TK_STREAM_MEMORY;
     } else if (path) {
         bool fresh = mode[0] != 'r' && mode[0] != 'u';

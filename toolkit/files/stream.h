@@ -34,9 +34,9 @@ struct tk_stream {
 };
 
 // Opens STREAM on PATH with MODE ("r", "u" or a writing mode, as tk_file_open) and a buffer of
-// BUFFER_SIZE bytes, halved after each refused allocation down to more than 128. Reading streams
-// read the memory source and writing streams write the memory sink when one is set; otherwise a
-// null PATH gives a stream that lives in its buffer. A writing mode other than "u" on an existing
+// BUFFER_SIZE bytes, halved after each refused allocation down to more than 128. A reading stream
+// on the memory source's name reads the source, a writing stream on the memory sink's name fills
+// the sink; otherwise a null PATH gives a stream that lives in its buffer. A writing mode other than "u" on an existing
 // regular file (or a new one) writes a replacement that closing puts in place.
 tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, tk_stream* stream);
 // Flushes and closes STREAM and frees its buffer (a memory source is rewound, a memory sink gets

@@ -1,6 +1,8 @@
 // The main choices: the MAIN section of the configuration file, and reading the file at start-up.
 #include "app/core/choices.h"
 
+#include <algorithm>
+
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
 #include "app/core/longproc.h"
@@ -83,6 +85,46 @@ void choices_set_defaults() { choices = default_choices(); }
 
 void choices_register() { cfg_register(main_keys, &main_section); }
 
+namespace {
+
+// A value read for an enumeration or option that is none of its values becomes its first value.
+void within(int32_t* value, int32_t low, int32_t high)
+{
+    if (*value < low || *value > high) *value = low;
+}
+
+void positive_or(int32_t* value, int32_t fallback)
+{
+    if (*value <= 0) *value = fallback;
+}
+
+}  // namespace
+
+void choices_clamp()
+{
+    const Choices defaults = default_choices();
+    for (int32_t* option : {&choices.default_rulers, &choices.default_info, &choices.default_print,
+                            &choices.default_tools, &choices.default_dither, &choices.long_beep,
+                            &choices.fsi_simple, &choices.fsi_zigzag})
+        *option = *option != 0;
+    positive_or(&choices.default_width, defaults.default_width);
+    positive_or(&choices.default_height, defaults.default_height);
+    positive_or(&choices.default_x_res, defaults.default_x_res);
+    positive_or(&choices.default_y_res, defaults.default_y_res);
+    within(&choices.default_units, UNITS_PX, UNITS_PT);
+    within(&choices.filter, FILTER_NEAREST, FILTER_LANCZOS);
+    within(&choices.long_process, LP_HOURGLASS, LP_MULTITASK);
+    // Grey scales divide by the sum of the weights.
+    if (int64_t{choices.red_weight} + choices.green_weight + choices.blue_weight <= 0) {
+        choices.red_weight = CHOICES_RED_WEIGHT;
+        choices.green_weight = CHOICES_GREEN_WEIGHT;
+        choices.blue_weight = CHOICES_BLUE_WEIGHT;
+    }
+    choices.undo_steps = std::clamp(choices.undo_steps, 0, CHOICES_MOST_UNDO_STEPS);
+    if (choices.overhead < 0) choices.overhead = 0;
+    positive_or(&choices.chunk_size, defaults.chunk_size);
+}
+
 tk_err choices_apply()
 {
     image_set_chunk_size(choices.chunk_size);
@@ -96,6 +138,7 @@ tk_err choices_init_from(const char* path)
 {
     choices_register();
     TK_TRY(cfg_read(path));
+    choices_clamp();
     TK_TRY(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0));
     TK_TRY(choices_apply());
     mem_set_max_memory(choices.max_memory);

@@ -54,10 +54,21 @@ extern Choices choices;
 // The configuration file: the installation directory's config.txt.
 constexpr const char* CHOICES_FILE = "<HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\>/config.txt";
 
+// The grey weights given when those read add up to 0 or less, and the most undo steps.
+constexpr int32_t CHOICES_RED_WEIGHT = 299;
+constexpr int32_t CHOICES_GREEN_WEIGHT = 587;
+constexpr int32_t CHOICES_BLUE_WEIGHT = 114;
+constexpr int32_t CHOICES_MOST_UNDO_STEPS = 999;
+
 // Puts every MAIN choice back to its built-in default.
 void choices_set_defaults();
 // Registers the MAIN section (tests and choices_init).
 void choices_register();
+// Makes every MAIN choice one its gadget (or its use) could have given: options 0 or 1, page sizes
+// and resolutions above 0 (else the default), enumerations within their names, grey weights adding
+// up to more than 0 (else 299, 587, 114), undo steps from 0 to 999, band size above 0. Run after
+// the configuration file is read.
+void choices_clamp();
 // Hands the choices other modules keep to them: the band size, the memory reserve, the scrap path
 // and the long-process style.
 tk_err choices_apply();

@@ -14,7 +14,12 @@ struct BmpSettings {
     int32_t default_y_res;  // DefaultYRes
 };
 constexpr BmpSettings BMP_DEFAULTS = {0, 90, 45};
+// The highest default resolution the options take (pixels per metre in 32 bits go far beyond it).
+constexpr int32_t BMP_HIGHEST_RES = 100000;
 extern BmpSettings bmp_settings;
+// The BMP extensions associated with the program (bit n: the n-th extension), read from the
+// registry when the choices are loaded and set by its options pane.
+extern int32_t bmp_association_mask;
 
 // Reads the bitmap at the start of STREAM (FILE_LENGTH bytes): with FILE_HEADER a BMP file, else a
 // DIB (the same data without the 14-byte file header). Gives a new frame state and the information

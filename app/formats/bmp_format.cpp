@@ -11,10 +11,10 @@
 #include "app/formats/frames.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
-#include "app/views/options.h"
 #include "toolkit/events/handlers.h"
 
 BmpSettings bmp_settings = BMP_DEFAULTS;
+int32_t bmp_association_mask = 0;
 
 namespace {
 
@@ -22,13 +22,10 @@ constexpr int32_t type_dib = 0x100;
 // Large enough that a whole row of a wide true-colour picture moves in one transfer.
 constexpr int64_t stream_buffer = 1 << 20;
 
-int32_t bmp_association_mask = 0;
 int32_t dib_association_mask = 0;
 
 int32_t bmp_associations(int32_t what) { return what == 1 ? bmp_association_mask : 0; }
 int32_t dib_associations(int32_t what) { return what == 1 ? dib_association_mask : 0; }
-
-tk_err bmp_options(os_hwnd parent) { return options_bmp_open(parent, &bmp_association_mask); }
 
 tk_err bmp_load(const char* path, int32_t type, View*, int32_t)
 {
@@ -71,7 +68,6 @@ const FileFormat bmp_format = {
     .short_name_token = "{BMP}",
     .long_name_token = "{BMP}",
     .save = bmp_save,
-    .open_options = bmp_options,
     .associations = bmp_associations,
     .extensions = "bmp\0" "69c\0",
     .filter_text = "Windows Bitmap (*.bmp)",
@@ -99,6 +95,12 @@ tk_err bmp_choices_loaded(int32_t, void*, void*, intptr_t)
 {
     bmp_association_mask = assoc_read(&bmp_format);
     dib_association_mask = assoc_read(&dib_format);
+    // Only what the options pane could have given: readers divide by the resolutions.
+    bmp_settings.os2 = bmp_settings.os2 != 0;
+    if (bmp_settings.default_x_res < 1 || bmp_settings.default_x_res > BMP_HIGHEST_RES)
+        bmp_settings.default_x_res = BMP_DEFAULTS.default_x_res;
+    if (bmp_settings.default_y_res < 1 || bmp_settings.default_y_res > BMP_HIGHEST_RES)
+        bmp_settings.default_y_res = BMP_DEFAULTS.default_y_res;
     return nullptr;
 }
 

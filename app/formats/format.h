@@ -8,12 +8,14 @@
 #include "toolkit/base/error.h"
 
 struct Document;
+struct FormatOptions;
 struct View;
 
 // One file format. Each module holds its record(s) as constant data, written with designated
 // initialisers, and registers them at start-up; absent operations are null and callers test before
 // calling. What registration computes (the index, the expanded type name, the icon name) is kept in
-// the table beside the record.
+// the table beside the record, and so is the options pane, which the views fill in
+// (format_set_options): formats know nothing of windows.
 struct FileFormat {
     int32_t file_type = 0;  // RISC OS file type number
     // Reads the file (or the memory source standing in for one) into the document being loaded
@@ -25,7 +27,6 @@ struct FileFormat {
     const char* long_name_token = nullptr;   // the same except Draw and EPS
     // Writes the frame being saved (save_frame_state) to PATH.
     tk_err (*save)(const char* path, int32_t type) = nullptr;
-    tk_err (*open_options)(os_hwnd parent) = nullptr;
     // For WHAT 1, the bit mask of the extensions associated with the program (bit n for the n-th
     // extension); 0 for anything else.
     int32_t (*associations)(int32_t what) = nullptr;
@@ -54,6 +55,11 @@ const FileFormat* format_by_name(int32_t position);
 int32_t format_index(const FileFormat* format);
 const char* format_type_name(const FileFormat* format);
 const char* format_icon_name(const FileFormat* format);
+// The options pane of the format of TYPE (null: none), kept by type so that it can be set before
+// or after the format registers. The views set them at start-up.
+void format_set_options(int32_t type, const FormatOptions* options);
+// FORMAT's options pane, or null when it has none (then it is not offered for saving either).
+const FormatOptions* format_options(const FileFormat* format);
 // The N-th extension of FORMAT, or null past the last.
 const char* format_extension(const FileFormat* format, int32_t n);
 

@@ -28,6 +28,14 @@ struct FormatSlot {
 FormatSlot* slots = nullptr;
 int32_t count = 0;
 int32_t* by_name = nullptr;
+// The options panes by type: few formats, set once at start-up.
+struct OptionsSlot {
+    int32_t type;
+    const FormatOptions* options;
+};
+OptionsSlot options_slots[32];
+int32_t options_count = 0;
+
 // The formats file type table, built once.
 FileTypeEntry* type_table = nullptr;
 FileTypeTableLink type_table_link;
@@ -133,6 +141,26 @@ const char* format_icon_name(const FileFormat* format)
 {
     const FormatSlot* slot = slot_of(format);
     return slot ? slot->icon_name : "";
+}
+
+void format_set_options(int32_t type, const FormatOptions* options)
+{
+    for (int32_t i = 0; i < options_count; ++i) {
+        if (options_slots[i].type == type) {
+            options_slots[i].options = options;
+            return;
+        }
+    }
+    const int32_t capacity = static_cast<int32_t>(sizeof options_slots / sizeof options_slots[0]);
+    if (options && options_count < capacity) options_slots[options_count++] = {type, options};
+}
+
+const FormatOptions* format_options(const FileFormat* format)
+{
+    if (!format || !slot_of(format)) return nullptr;
+    for (int32_t i = 0; i < options_count; ++i)
+        if (options_slots[i].type == format->file_type) return options_slots[i].options;
+    return nullptr;
 }
 
 const char* format_extension(const FileFormat* format, int32_t n)

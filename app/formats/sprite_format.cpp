@@ -11,19 +11,16 @@
 #include "app/formats/sprite.h"
 #include "app/formats/sprite_format.h"
 #include "app/formats/sprite_modes.h"
-#include "app/views/options.h"
 #include "toolkit/events/handlers.h"
+
+int32_t sprite_association_mask = 0;
 
 namespace {
 
 constexpr int64_t stream_buffer = 65536;
 constexpr const char* modes_file = "<HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\>/modes.txt";
 
-int32_t association_mask = 0;
-
-int32_t sprite_associations(int32_t what) { return what == 1 ? association_mask : 0; }
-
-tk_err sprite_options(os_hwnd parent) { return options_sprite_open(parent, &association_mask); }
+int32_t sprite_associations(int32_t what) { return what == 1 ? sprite_association_mask : 0; }
 
 tk_err sprite_load(const char* path, int32_t, View*, int32_t)
 {
@@ -83,7 +80,6 @@ const FileFormat sprite_format = {
     .short_name_token = "{SPRITE}",
     .long_name_token = "{SPRITE}",
     .save = sprite_save,
-    .open_options = sprite_options,
     .associations = sprite_associations,
     .load_frame = sprite_load_frame,
     .extensions = "spr\0ff9\0",
@@ -102,7 +98,8 @@ CfgSection sprite_section = {"Sprite", nullptr, nullptr};
 
 tk_err sprite_choices_loaded(int32_t, void*, void*, intptr_t)
 {
-    association_mask = assoc_read(&sprite_format);
+    sprite_association_mask = assoc_read(&sprite_format);
+    sprite_settings_clamp();
     return nullptr;
 }
 
@@ -144,3 +141,15 @@ tk_err sprite_init()
 }
 
 void sprite_settings_reset() { sprite_settings = SPRITE_DEFAULTS; }
+
+void sprite_settings_clamp()
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t& square = sprite_settings.square_modes[i];
+        int32_t& rect = sprite_settings.rect_modes[i];
+        if (square < 0 || square > SPRITE_HIGHEST_OLD_MODE) square = SPRITE_DEFAULTS.square_modes[i];
+        if (rect < 0 || rect > SPRITE_HIGHEST_OLD_MODE) rect = SPRITE_DEFAULTS.rect_modes[i];
+    }
+    sprite_settings.deep_sprites = sprite_settings.deep_sprites != 0;
+    sprite_settings.new_format = sprite_settings.new_format != 0;
+}

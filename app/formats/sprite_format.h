@@ -16,8 +16,17 @@ tk_err sprite_frame_add(Document* doc, int64_t position, const SpriteHeader& hea
 // position, into the frame.
 tk_err sprite_frame_decode(Document* doc, int32_t index, tk_stream* stream, int64_t length);
 
+// The Sprite extensions associated with the program (bit n: the n-th extension), read from the
+// registry when the choices are loaded and set by its options pane.
+extern int32_t sprite_association_mask;
+
 // Start-up: registers the Sprite format, its configuration section and its choices handler, and
 // reads the mode list of the installation's modes.txt (missing: not an error).
 tk_err sprite_init();
 // Puts the Sprite section's settings back to their defaults (tests).
 void sprite_settings_reset();
+// The highest old screen mode number the settings may name.
+constexpr int32_t SPRITE_HIGHEST_OLD_MODE = 127;
+// Makes the settings ones the options pane could have given: a mode number outside 0 to 127 goes
+// back to its default, the options become 0 or 1. Run when the choices are loaded.
+void sprite_settings_clamp();

@@ -71,7 +71,7 @@ int32_t file_filters_save_formats(const FileFormat** out_formats, int32_t capaci
     int32_t count = 0;
     for (int32_t i = 0; i < formats_count() && count < capacity; ++i) {
         const FileFormat* format = format_by_name(i);
-        if (format && format->open_options && format->save) out_formats[count++] = format;
+        if (format && format_options(format) && format->save) out_formats[count++] = format;
     }
     return count;
 }

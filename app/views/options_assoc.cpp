@@ -1,10 +1,8 @@
-// The "Associate" group of the options dialogs: the associated extensions in a field, and a pop-up
+// The "Associate" group of the options panes: the associated extensions in a field, and a pop-up
 // menu of all the format's extensions that toggles them.
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/choices.h"
-#include "app/core/config.h"
 #include "app/formats/assoc.h"
 #include "app/views/options.h"
 #include "toolkit/base/strfmt.h"
@@ -75,10 +73,4 @@ tk_err options_assoc_popup(os_hwnd window, const FileFormat* format, int32_t* ma
 void options_assoc_forget(const int32_t* mask)
 {
     if (popup.mask == mask) popup = {};
-}
-
-tk_err options_save_choices(const FileFormat* format, int32_t mask)
-{
-    TK_TRY(assoc_write(format, mask));
-    return cfg_write(CHOICES_FILE);
 }

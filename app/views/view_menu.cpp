@@ -6,8 +6,9 @@
 #include "app/core/undo.h"
 #include "app/process/command.h"
 #include "app/views/about.h"
-#include "app/views/view_clipboard.h"
+#include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
+#include "app/views/view_clipboard.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
 
@@ -53,6 +54,7 @@ const CommandEntry commands[] = {
     {VIEW_CMD_REDO, VIEW_MENU_EDIT, can_redo},
     {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
     {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
+    {VIEW_CMD_CHOICES, VIEW_MENU_MISC, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
 };
@@ -107,6 +109,12 @@ tk_err edit_menu(View* view, int32_t command)
 
 tk_err nothing_yet(View*, int32_t) { return nullptr; }
 
+tk_err misc_menu(View*, int32_t command)
+{
+    if (command == VIEW_CMD_CHOICES) return choices_open();
+    return nullptr;
+}
+
 tk_err help_menu(View*, int32_t command)
 {
     if (command == VIEW_CMD_ABOUT) return about_box_open();
@@ -115,7 +123,7 @@ tk_err help_menu(View*, int32_t command)
 
 using menu_handler = tk_err (*)(View* view, int32_t command);
 // By top-level position: File, View, Edit, Filter, Colour, Misc, Help.
-const menu_handler menu_handlers[] = {file_menu, view_menu, edit_menu, nothing_yet, nothing_yet, nothing_yet, help_menu};
+const menu_handler menu_handlers[] = {file_menu, view_menu, edit_menu, nothing_yet, nothing_yet, misc_menu, help_menu};
 
 }  // namespace
 

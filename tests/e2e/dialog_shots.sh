@@ -20,7 +20,7 @@ export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_toolkit" --gtest_filter='DialogShotsUnderX.*' || exit 1
 
-check_shots "$OUT" 200 Confirm0 Confirm1 Confirm2 Info ImInfo SPRITE BMP Resize Format TIFF main
+check_shots "$OUT" 200 Confirm0 Confirm1 Confirm2 Info ImInfo Resize Format TIFF main
 status=$?
 menu="$OUT/main-file-menu.png"
 if [ -s "$menu" ]; then

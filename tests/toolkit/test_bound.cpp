@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/os_popup.h"
 #include "platform/os_simulate.h"
 #include "tests/support/qx_test.h"
 #include "tests/toolkit/dialog_fixture.h"
@@ -17,6 +19,7 @@
 #include "toolkit/dialogs/gadgets.h"
 #include "toolkit/events/keys.h"
 #include "toolkit/graphics/screen.h"
+#include "toolkit/windows/help.h"
 #include "toolkit/windows/poll.h"
 
 namespace qx_test {
@@ -45,6 +48,8 @@ const char main_template[] =
     "abx 33 \"\\aoptno\\K1\" 80 34 16 16\n"
     "abx 34 \"\\aoptno\\K1\" 100 34 16 16\n"
     "check 35 \"Bits\" 120 34 40 10\n"
+    "combo 40 \"\" 120 60 80 60\n"
+    "push 36 \"Same\" 60 110 40 14\n"
     "push 1 \"OK\" 110 110 50 14\n"
     "push 2 \"Cancel\" 164 110 50 14\n";
 
@@ -77,8 +82,23 @@ void pump()
 }
 
 struct Vars {
-    int32_t option, radio_ab, radio_cd, number, decimal, slider, zero, three, two, bits;
+    int32_t option, radio_ab, radio_cd, number, decimal, slider, zero, three, two, bits, choice;
 };
+
+// A combo box of three names bound to an index: filled at opening, showing the index when
+// refreshed, setting it when the user picks.
+std::vector<int32_t> combo_codes;
+tk_err combo_names(int32_t code, os_hwnd window, tk_bound_gadget* entry, int32_t*)
+{
+    combo_codes.push_back(code);
+    os_hwnd combo = os_get_dlg_item(window, entry->gadget);
+    if (code == TK_COMBO_INIT)
+        for (const char* name : {"Nearest", "Linear", "Cubic"})
+            os_send_message(combo, CB_ADDSTRING, 0, reinterpret_cast<os_lparam>(name));
+    if (code == TK_COMBO_INIT || code == TK_COMBO_REFRESH) os_send_message(combo, CB_SETCURSEL, *entry->variable, 0);
+    if (code == CBN_SELCHANGE) *entry->variable = static_cast<int32_t>(os_send_message(combo, CB_GETCURSEL, 0, 0));
+    return nullptr;
+}
 
 class BoundTest : public DialogTest {
 protected:
@@ -90,7 +110,8 @@ protected:
         ASSERT_EQ(tk_register_templates(table_extra_, &link_extra_), nullptr);
         table_extra_[0].loaded = &main_;
         table_extra_[1].loaded = &second_;
-        vars_ = Vars{0, 0, 0, 5, 25037, 0, 0, 0, 0, 0};
+        vars_ = Vars{0, 0, 0, 5, 25037, 0, 0, 0, 0, 0, 1};
+        combo_codes.clear();
         closes_ = 0;
         last_reason_ = 0;
         close_error_ = false;
@@ -134,6 +155,8 @@ protected:
             {.gadget = 33, .variable = &vars_.three, .kind = TK_BG_THREE_WAY},
             {.gadget = 34, .variable = &vars_.two, .kind = TK_BG_TWO_BIT},
             {.gadget = 35, .variable = &vars_.bits, .kind = TK_BG_BIT, .value = 2, .group = 3},
+            {.gadget = 40, .variable = &vars_.choice, .kind = TK_BG_COMBO, .combo = combo_names},
+            {.gadget = 36, .kind = TK_BG_ALIAS, .value = 10},
             {.gadget = 1, .kind = TK_BG_ACTION, .value = TK_ACTION_OK, .key = 13},
             {.gadget = 2, .kind = TK_BG_ACTION, .value = TK_ACTION_CANCEL, .key = 27},
             {},
@@ -306,6 +329,7 @@ TEST_F(BoundTest, ClicksChangeTheirVariablesAndKeepBoundGadgetsInStep)
         {"three-way: adjust 0 to 2", 33, TK_BUTTON_ADJUST, &vars_.three, 0, 2},
         {"three-way: state 1 counts as 0", 33, TK_BUTTON_ADJUST, &vars_.three, 1, 2},
         {"two-bit toggles bit 0 and sets bit 2", 34, TK_BUTTON_SELECT, &vars_.two, 1, 4},
+        {"an alias clicks the option", 36, TK_BUTTON_SELECT, &vars_.option, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +419,22 @@ TEST_F(BoundTest, SlidersFollowThePointerAndANarrowOneDoesNothing)
     EXPECT_EQ(vars_.slider, 0) << "a click on the knob works for its slider";
     EXPECT_EQ(width_of(31), 0);
 
+    // Dragged: the value follows the pointer until the button is let go.
+    os_hwnd track = os_get_dlg_item(panes_[0].window, 30);
+    os_simulate_mouse(track, WM_LBUTTONDOWN, width / 10, 4);
+    pump();
+    EXPECT_NEAR(vars_.slider, 10, 2);
+    for (int32_t x : {width / 2, width * 8 / 10}) {
+        os_simulate_mouse(track, WM_MOUSEMOVE, x, 4);
+        pump();
+    }
+    EXPECT_NEAR(vars_.slider, 80, 2);
+    os_simulate_mouse(track, WM_LBUTTONUP, width * 8 / 10, 4);
+    pump();
+    os_simulate_mouse(track, WM_MOUSEMOVE, width / 3, 4);
+    pump();
+    EXPECT_NEAR(vars_.slider, 80, 2) << "let go";
+
     ASSERT_EQ(width_of(32), 0);
     vars_.zero = 17;
     ASSERT_EQ(tk_bound_click(panes_, 0, 32, TK_BUTTON_SELECT, screen_x(32, 0), 0), nullptr);
@@ -477,6 +517,32 @@ TEST_F(BoundTest, KeysClickTheirGadgetsAndFallBackToTheFirstPane)
     EXPECT_EQ(last_reason_, TK_REASON_CANCEL);
 }
 
+// Help for a gadget of the second pane: its handler is told the pane's template key.
+intptr_t help_ref = 0;
+tk_err second_pane_help(os_hwnd, void* ref, int32_t gadget, const char** text)
+{
+    help_ref = reinterpret_cast<intptr_t>(ref);
+    *text = gadget == 5 ? "The second field." : "The second pane.";
+    return nullptr;
+}
+
+TEST_F(BoundTest, APaneAnswersHelpOnItsGadgetsWhileOpen)
+{
+    panes_[1].help = second_pane_help;
+    open(2);
+    tk_help_raise(panes_[1].window, 5);
+    EXPECT_STREQ(os_text_popup_shown(), "The second field.");
+    EXPECT_EQ(help_ref, second_key);
+    tk_help_raise(panes_[0].window, 10);
+    EXPECT_STREQ(os_text_popup_shown(), "The second field.") << "the first pane has no help of its own";
+
+    // Closed and opened again: one handler, still answering.
+    ASSERT_EQ(tk_close_dialogue(panes_, TK_REASON_CANCEL), nullptr);
+    open(2);
+    tk_help_raise(panes_[1].window, -1);
+    EXPECT_STREQ(os_text_popup_shown(), "The second pane.");
+}
+
 TEST_F(BoundTest, UnavailableGadgetsAreShadedAndLoseTheCaret)
 {
     open();
@@ -517,6 +583,41 @@ TEST_F(BoundTest, ANestedDialogueGivesTheCaretBack)
     ASSERT_EQ(tk_close_dialogue(panes_, TK_REASON_CANCEL), nullptr);
     EXPECT_FALSE(tk_dialogue_is_open(nested_));
     EXPECT_EQ(last_reason_, TK_REASON_FORCED_CANCEL) << "the nested one is cancelled by force";
+}
+
+TEST_F(BoundTest, ComboBoxesAreFilledRefreshedAndToldOfChoices)
+{
+    os_hwnd window = open();
+    os_hwnd combo = os_get_dlg_item(window, 40);
+    EXPECT_EQ(os_send_message(combo, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(os_send_message(combo, CB_GETCURSEL, 0, 0), 1);
+    vars_.choice = 2;
+    ASSERT_EQ(tk_refresh_bound(&vars_.choice, panes_), nullptr);
+    EXPECT_EQ(os_send_message(combo, CB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(tk_select_all(window, 40), nullptr);
+    os_simulate_key(combo, VK_UP, 0, 0);
+    pump();
+    EXPECT_EQ(vars_.choice, 1) << "the user's pick reaches the variable";
+    ASSERT_GE(combo_codes.size(), 3u);
+    EXPECT_EQ(combo_codes[0], TK_COMBO_INIT);
+    EXPECT_EQ(combo_codes[1], TK_COMBO_REFRESH) << "filled as the dialogue opened";
+}
+
+TEST_F(BoundTest, AnOwnerDeletedWithoutClosingTakesTheDialogueWithIt)
+{
+    os_hwnd owner = make_window(WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    ASSERT_EQ(tk_open_dialogue(panes_, 2, owner), nullptr);
+    ASSERT_TRUE(tk_dialogue_is_open(panes_));
+    ASSERT_EQ(tk_delete_window(owner), nullptr);
+    pump();
+    EXPECT_FALSE(tk_dialogue_is_open(panes_));
+    EXPECT_EQ(panes_[1].window, nullptr);
+    EXPECT_EQ(last_reason_, TK_REASON_FORCED_CANCEL);
+    EXPECT_EQ(closes_, 2) << "both panes are told";
+    // It opens again as new.
+    ASSERT_EQ(tk_open_dialogue(panes_, 2, nullptr), nullptr);
+    EXPECT_TRUE(os_is_window(panes_[0].window));
+    EXPECT_EQ(text(20), "5");
 }
 
 TEST_F(BoundTest, TypedTextIsParsedAsItChangesOrWhenItLosesTheFocus)

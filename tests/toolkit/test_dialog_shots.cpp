@@ -80,20 +80,6 @@ TEST_F(DialogShotsUnderX, OtherWindowsOfTheProgram)
                                height + (frame.bottom - frame.top) - (client.bottom - client.top),
                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
-        {"SPRITE",
-         [](os_hwnd window) {
-             const int values[] = {25, 26, 27, 28, 0, 8, 12, 15};
-             const int ids[] = {6, 11, 12, 13, 14, 15, 16, 17};
-             for (int i = 0; i < 8; ++i) tk_set_gadget_textf(window, ids[i], "%d", values[i]);
-             tk_select_gadget(window, 19);
-             tk_set_gadget_text(window, 22, "spr, ff9");
-         }},
-        {"BMP",
-         [](os_hwnd window) {
-             tk_set_gadget_text(window, 5, "90");
-             tk_set_gadget_text(window, 7, "45");
-             tk_set_gadget_text(window, 22, "bmp");
-         }},
         {"Resize", [](os_hwnd window) {
              tk_select_gadget(window, 31);
              tk_set_gadget_text(window, 14, "210 mm");

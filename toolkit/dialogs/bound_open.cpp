@@ -22,6 +22,27 @@ tk_err owner_closed(os_hwnd, void* ref)
     return tk_close_dialogue(static_cast<tk_pane*>(ref), TK_REASON_FORCED_CANCEL);
 }
 
+void remove_handlers(tk_pane* panes, int32_t count);
+
+// The first pane's window destroyed from outside (its owner deleted without being closed first):
+// the dialogue is cancelled by force and forgets its windows, which go with it.
+tk_err first_destroyed(os_msg* message, void* ref, bool*, os_lresult*, bool*)
+{
+    auto* panes = static_cast<tk_pane*>(ref);
+    if (panes[0].window != message->hwnd) return nullptr;
+    const int32_t count = pane_count(panes);
+    tk_err first = nullptr;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (!panes[i].close) continue;
+        tk_err err = panes[i].close(panes, TK_REASON_FORCED_CANCEL);
+        if (!first) first = err;
+    }
+    // The windows go with the first one.
+    remove_handlers(panes, count);
+    for (int32_t i = 0; i < count; ++i) panes[i].window = nullptr;
+    return first;
+}
+
 // Combo box notifications go to their entries.
 tk_err combo_command(os_msg* message, void* ref, bool*, os_lresult*, bool*)
 {
@@ -167,21 +188,30 @@ tk_err prepare_pane(tk_pane* panes, int32_t index, const tk_bound_gadget** first
     return err;
 }
 
+// Removes every handler of the dialogue.
+void remove_handlers(tk_pane* panes, int32_t count)
+{
+    drag_forget(panes);
+    if (panes[0].window) {
+        tk_deregister_wpfilter_msg(WM_DESTROY, panes[0].window, panes, first_destroyed);
+        if (panes[0].type == TK_PANE_DIALOGUE) {
+            tk_deregister_close(panes[0].window, panes, window_closed);
+            tk_deregister_owner_closed(panes[0].window, panes, owner_closed);
+        }
+    }
+    for (int32_t i = count - 1; i >= 0; --i)
+        if (panes[i].window) pane_handlers(panes, i, false);
+}
+
 // Removes every handler and deletes every window of the dialogue (the panes made so far). ERR, the
 // error that made it necessary (or null), is kept from what taking down may make, and returned.
-tk_err take_down(tk_pane* panes, int32_t count, bool handlers_registered, tk_err err = nullptr)
+tk_err take_down(tk_pane* panes, int32_t count, tk_err err = nullptr)
 {
     static tk_error_block kept;
     err = tk_error_keep(&kept, nullptr, err);
-    drag_forget(panes);
-    if (panes[0].window && panes[0].type == TK_PANE_DIALOGUE) {
-        tk_deregister_close(panes[0].window, panes, window_closed);
-        tk_deregister_owner_closed(panes[0].window, panes, owner_closed);
-    }
-    for (int32_t i = count - 1; i >= 0; --i)
-        if (panes[i].window && handlers_registered) pane_handlers(panes, i, false);
     // Dialogues opened from this one go first, through their own closing.
     if (panes[0].window) tk_close_window(panes[0].window);
+    remove_handlers(panes, count);
     for (int32_t i = count - 1; i >= 0; --i) {
         if (panes[i].window && os_is_window(panes[i].window)) tk_delete_window(panes[i].window);
         panes[i].window = nullptr;
@@ -239,13 +269,14 @@ tk_err tk_open_dialogue(tk_pane* panes, int32_t count, os_hwnd parent)
 
     tk_err err = nullptr;
     for (int32_t i = 0; i < count && !err; ++i) err = make_pane(panes, i, parent);
-    if (err) return take_down(panes, count, false, err);
+    if (err) return take_down(panes, count, err);
     const tk_bound_gadget* first_field = nullptr;
     int32_t field_pane = -1;
     for (int32_t i = 0; i < count && !err; ++i) {
         err = prepare_pane(panes, i, &first_field, &field_pane);
         if (!err) err = pane_handlers(panes, i, true);
     }
+    if (!err) err = tk_register_wpfilter_msg(WM_DESTROY, panes[0].window, panes, first_destroyed);
     if (!err && panes[0].type == TK_PANE_DIALOGUE) {
         err = tk_register_close(panes[0].window, panes, window_closed);
         if (!err) err = tk_register_owner_closed(panes[0].window, panes, owner_closed);
@@ -259,7 +290,7 @@ tk_err tk_open_dialogue(tk_pane* panes, int32_t count, os_hwnd parent)
         }
     }
     // Removing handlers that were never registered is harmless.
-    if (err) return take_down(panes, count, true, err);
+    if (err) return take_down(panes, count, err);
     panes[0].caret = caret;
     return nullptr;
 }
@@ -285,7 +316,7 @@ tk_err tk_close_dialogue(tk_pane* panes, int32_t reason)
     if (!panes[0].window) return err;
     const tk_caret caret = panes[0].caret;
     const bool restore = !(reason == TK_REASON_OK && (panes[0].flags & TK_PANE_KEEP_CARET));
-    err = take_down(panes, count, true, err);
+    err = take_down(panes, count, err);
     if (restore && caret.window && os_is_window(caret.window)) {
         os_hwnd top = caret.window;
         while (os_get_parent(top)) top = os_get_parent(top);

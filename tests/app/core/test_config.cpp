@@ -111,6 +111,36 @@ TEST_F(ConfigTest, LinesOfThePart)
     }
 }
 
+// Values no gadget could give are made ones it could when the file has been read: nothing later
+// divides by a weight sum of 0 or looks past the end of a list.
+TEST_F(ConfigTest, ImpossibleValuesAreClampedOnceRead)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t Choices::*field;
+        int32_t expected;
+    } cases[] = {
+        {"negative undo steps", "MAIN UndoSteps -2\n", &Choices::undo_steps, 0},
+        {"too many undo steps", "MAIN UndoSteps 100000\n", &Choices::undo_steps, CHOICES_MOST_UNDO_STEPS},
+        {"weights adding up to 0", "MAIN RedWeight 5\nMAIN GreenWeight -5\nMAIN BlueWeight 0\n", &Choices::red_weight,
+         CHOICES_RED_WEIGHT},
+        {"weights adding up to less", "MAIN RedWeight -1\n", &Choices::blue_weight, CHOICES_BLUE_WEIGHT},
+        {"weights that make sense stay", "MAIN RedWeight -1\nMAIN GreenWeight 3\n", &Choices::red_weight, -1},
+        {"a page of no width", "MAIN DefaultWidth 0\n", &Choices::default_width, 595276},
+        {"a negative resolution", "MAIN DefaultYRes -90\n", &Choices::default_y_res, 90},
+        {"an option of 2", "MAIN DefaultRulers 2\n", &Choices::default_rulers, 1},
+        {"a band size of 0", "MAIN ChunkSize 0\n", &Choices::chunk_size, 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choices_set_defaults();
+        read(c.text);
+        choices_clamp();
+        EXPECT_EQ(choices.*c.field, c.expected);
+    }
+}
+
 TEST_F(ConfigTest, WrittenFileHasTheHeaderAndOneLinePerKey)
 {
     choices.tools_x = -150;

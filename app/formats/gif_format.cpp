@@ -12,7 +12,6 @@
 #include "app/formats/gif.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
-#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
 
 int32_t gif_association_mask = 0;
@@ -22,8 +21,6 @@ namespace {
 constexpr int64_t stream_buffer = 65536;
 
 int32_t gif_associations(int32_t what) { return what == 1 ? gif_association_mask : 0; }
-
-tk_err gif_options(os_hwnd parent) { return options_pane_open(&gif_options_pane, parent); }
 
 // Adds the frame of the image STATE describes, its data at POSITION, without decoding it.
 tk_err add_frame(Document* doc, const GifFrameState& state, int64_t position, int32_t* out_index)
@@ -114,7 +111,6 @@ const FileFormat gif_format = {
     .short_name_token = "{GIF}",
     .long_name_token = "{GIF}",
     .save = gif_save,
-    .open_options = gif_options,
     .associations = gif_associations,
     .load_frame = gif_load_frame,
     .extensions = "gif\0" "695\0",

@@ -10,7 +10,6 @@
 #include "app/formats/jpeg_codec.h"
 #include "app/formats/load.h"
 #include "app/formats/save.h"
-#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
 
 int32_t jpeg_association_mask = 0;
@@ -20,8 +19,6 @@ namespace {
 constexpr int64_t stream_buffer = 65536;
 
 int32_t jpeg_associations(int32_t what) { return what == 1 ? jpeg_association_mask : 0; }
-
-tk_err jpeg_options(os_hwnd parent) { return options_pane_open(&jpeg_options_pane, parent); }
 
 tk_err jpeg_load(const char* path, int32_t, View*, int32_t)
 {
@@ -46,7 +43,6 @@ const FileFormat jpeg_format = {
     .short_name_token = "{JPEG}",
     .long_name_token = "{JPEG}",
     .save = jpeg_save,
-    .open_options = jpeg_options,
     .associations = jpeg_associations,
     .write_image = jpeg_write_image,
     .extensions = "jpg\0" "jpe\0" "jpeg\0" "c85\0",

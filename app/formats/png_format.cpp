@@ -8,7 +8,6 @@
 #include "app/formats/load.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/save.h"
-#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
 
 int32_t png_association_mask = 0;
@@ -18,8 +17,6 @@ namespace {
 constexpr int64_t stream_buffer = 128 * 1024;
 
 int32_t png_associations(int32_t what) { return what == 1 ? png_association_mask : 0; }
-
-tk_err png_options(os_hwnd parent) { return options_pane_open(&png_options_pane, parent); }
 
 tk_err png_load(const char* path, int32_t, View*, int32_t)
 {
@@ -39,7 +36,6 @@ const FileFormat png_format = {
     .short_name_token = "{PNG}",
     .long_name_token = "{PNG}",
     .save = png_save,
-    .open_options = png_options,
     .associations = png_associations,
     .extensions = "png\0" "b60\0",
     .filter_text = "Portable Network Graphics (*.png)",

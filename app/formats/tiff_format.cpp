@@ -10,7 +10,6 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/formats/tiff_codec.h"
-#include "app/views/options_pane.h"
 #include "toolkit/events/handlers.h"
 
 int32_t tiff_association_mask = 0;
@@ -20,8 +19,6 @@ namespace {
 constexpr int64_t stream_buffer = 1 << 20;
 
 int32_t tiff_associations(int32_t what) { return what == 1 ? tiff_association_mask : 0; }
-
-tk_err tiff_options(os_hwnd parent) { return options_pane_open(&tiff_options_pane, parent); }
 
 // Adds directory DIRECTORY's frame, undecoded.
 tk_err add_frame(void* context, int32_t directory, const TiffFrameInfo& info)
@@ -90,7 +87,6 @@ const FileFormat tiff_format = {
     .short_name_token = "{TIFF}",
     .long_name_token = "{TIFF}",
     .save = tiff_save,
-    .open_options = tiff_options,
     .associations = tiff_associations,
     .load_frame = tiff_load_frame,
     .write_image = tiff_write_image,

@@ -2,6 +2,9 @@
 // toolkit, with OK, Cancel, Return, Escape and the Associate group handled here.
 #include "app/views/options_pane.h"
 
+#include "app/core/choices.h"
+#include "app/core/config.h"
+#include "app/formats/assoc.h"
 #include "app/formats/format.h"
 #include "app/views/options.h"
 #include "toolkit/events/keys.h"
@@ -19,13 +22,21 @@ struct OpenPane {
 
 tk_pane dialogue[1];
 
+// What confirming the dialog writes at once: FORMAT's associations into the registry, and the
+// configuration file.
+tk_err save_choices(const FileFormat* format, int32_t mask)
+{
+    TK_TRY(assoc_write(format, mask));
+    return cfg_write(CHOICES_FILE);
+}
+
 tk_err closed(tk_pane* panes, int32_t reason)
 {
     const OptionsPane* record = open.record;
     tk_err err = record->pane->close ? record->pane->close(panes, reason) : nullptr;
     if (!err && reason == TK_REASON_OK) {
         *record->associations = open.mask;
-        err = options_save_choices(open.format, open.mask);
+        err = save_choices(open.format, open.mask);
     }
     if (reason != TK_REASON_APPLY) options_assoc_forget(&open.mask);
     return err;

@@ -1,22 +1,16 @@
 // Format options written as bound panes (a gadget table over a working copy of the format's
 // settings), and the dialog that shows one of them on its own with OK, Cancel and the Associate
-// group until the Choices window holds them.
+// group (the Choices window shows them all as its panes).
 #pragma once
 #include <cstdint>
 
+#include "app/views/options.h"
 #include "platform/os_message.h"
 #include "toolkit/base/error.h"
 #include "toolkit/dialogs/bound.h"
 
-// One format's options: its type, its pane (template and gadget table, the close handler storing
-// the working copy on OK), its association mask, and BEGIN, which copies the settings into the
-// working copy each time the options open.
-struct OptionsPane {
-    int32_t file_type;
-    const tk_pane* pane;
-    int32_t* associations;
-    void (*begin)();
-};
+// One format's options (its type, pane, association mask and BEGIN): the record the Choices show.
+using OptionsPane = FormatOptions;
 
 // Parses an integer field that must lie in [LOW, HIGH] ("Bad input value" when it does not).
 tk_err options_parse_range(int32_t* value, const char* text, int32_t low, int32_t high);

@@ -56,8 +56,10 @@ protected:
     {
         const FileFormat* found = find_format(type);
         EXPECT_NE(found, nullptr) << type;
-        if (!found || !found->open_options) return nullptr;
-        EXPECT_EQ(found->open_options(nullptr), nullptr);
+        const FormatOptions* options = found ? format_options(found) : nullptr;
+        EXPECT_NE(options, nullptr) << type;
+        if (!options) return nullptr;
+        EXPECT_EQ(options_pane_open(options, nullptr), nullptr);
         drain_queue();
         return options_pane_window();
     }

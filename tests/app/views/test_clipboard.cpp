@@ -58,7 +58,7 @@ Picture decode_bmp(const std::string& bytes)
     if (tk_stream_open("decode", "r", 4096, &stream) == nullptr) {
         StateOwner state;
         InfoText info;
-        tk_err err = bmp_read(&stream, true, static_cast<int64_t>(bytes.size()), state.out(), &info);
+        tk_err err = bmp_read(&stream, true, static_cast<int64_t>(bytes.size()), BMP_DEFAULTS, state.out(), &info);
         tk_stream_close(&stream, err);
         if (!err) picture = picture_of(state.state);
     }

@@ -3,6 +3,7 @@
 // directory comes from a choice, and so on).
 #include "app/core/initialisers.h"
 
+#include "app/acquire/scan.h"
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
 #include "app/core/core_tables.h"
@@ -42,6 +43,7 @@ const app_initialiser chain[] = {
     {"sprite", sprite_init},
     {"bmp", bmp_init},
     {"file type list", formats_build_tables},
+    {"scanning", scan_init},
     {nullptr, nullptr},
 };
 tk_err init_chain() { return app_run_initialisers(chain); }

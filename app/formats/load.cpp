@@ -1,6 +1,9 @@
 // Loading files into new and existing documents, and frames on demand.
 #include "app/formats/load.h"
 
+#include <cstring>
+#include <utility>
+
 #include "app/core/choices.h"
 #include "app/core/document.h"
 #include "app/core/longproc.h"
@@ -132,7 +135,13 @@ tk_err load_into_document(const char* name, int32_t type, View* view, int32_t fo
             return err;
         }
     }
-    doc_free_frames(doc);
+    // The document keeps its frames aside until the new ones are read in full: a read that fails
+    // leaves it as it was.
+    Document kept = *doc;
+    doc->frames = nullptr;
+    doc->frame_extras = nullptr;
+    doc->extra_size = 0;
+    doc->frame_count = 0;
     tk_strncpy_quiet(doc->name, name, sizeof doc->name);
     tk_strncpy_quiet(doc->path, name, sizeof doc->path);
     doc->file_type = type;
@@ -141,10 +150,32 @@ tk_err load_into_document(const char* name, int32_t type, View* view, int32_t fo
         // Without its type the document can no longer find the reader of frames not yet decoded,
         // so they are all decoded now.
         for (int32_t i = 0; !err && i < doc->frame_count; ++i) err = frame_load(doc, view, i);
-        doc->file_type = -1;
+        if (!err) doc->file_type = -1;
     }
-    if (!err && format->load_done) format->load_done(view);
-    if (!err && hooks && hooks->refresh_views) err = hooks->refresh_views(doc);
+    if (err) {
+        doc_free_frames(doc);
+        std::memcpy(doc->name, kept.name, sizeof doc->name);
+        std::memcpy(doc->path, kept.path, sizeof doc->path);
+        doc->file_type = kept.file_type;
+        doc->frames = kept.frames;
+        doc->frame_extras = kept.frame_extras;
+        doc->extra_size = kept.extra_size;
+        doc->frame_count = kept.frame_count;
+        tk_report_error(err);
+        return err;
+    }
+    // The old frames go now, through the document's own routine.
+    std::swap(doc->frames, kept.frames);
+    std::swap(doc->frame_extras, kept.frame_extras);
+    std::swap(doc->extra_size, kept.extra_size);
+    std::swap(doc->frame_count, kept.frame_count);
+    doc_free_frames(doc);
+    std::swap(doc->frames, kept.frames);
+    std::swap(doc->frame_extras, kept.frame_extras);
+    std::swap(doc->extra_size, kept.extra_size);
+    std::swap(doc->frame_count, kept.frame_count);
+    if (format->load_done) format->load_done(view);
+    if (hooks && hooks->refresh_views) err = hooks->refresh_views(doc);
     tk_report_error(err);
     return err;
 }

@@ -45,12 +45,21 @@ int32_t twain_fix32_to_dpi(TW_FIX32 value, int64_t numerator, int64_t denominato
 
 TW_FIX32 twain_millipoints_to_fix32(int64_t millipoints, int64_t numerator, int64_t denominator)
 {
-    int64_t whole = twain_mul_div(millipoints, numerator, denominator);
+    // The whole part is rounded down, so that the fraction (never negative in this form) carries
+    // the rest: rounding it to the nearest would turn half an inch into a whole one.
+    __int128 scaled = static_cast<__int128>(millipoints) * numerator;
+    int64_t whole = static_cast<int64_t>(scaled / denominator);
+    if (scaled % denominator != 0 && (scaled < 0) != (denominator < 0)) --whole;
     if (whole > std::numeric_limits<TW_INT16>::max()) whole = std::numeric_limits<TW_INT16>::max();
     if (whole < std::numeric_limits<TW_INT16>::min()) whole = std::numeric_limits<TW_INT16>::min();
-    int64_t frac = twain_mul_div(millipoints - twain_mul_div(whole, denominator, numerator), numerator * 65536, denominator);
+    int64_t frac = twain_mul_div(static_cast<int64_t>(scaled - static_cast<__int128>(whole) * denominator), 65536, denominator);
+    if (frac > 0xFFFF) {
+        // Rounding reached the next whole.
+        frac = 0;
+        if (whole < std::numeric_limits<TW_INT16>::max()) ++whole;
+    }
     TW_FIX32 fix;
     fix.Whole = static_cast<TW_INT16>(whole);
-    fix.Frac = static_cast<TW_UINT16>(frac < 0 ? 0 : frac > 0xFFFF ? 0xFFFF : frac);
+    fix.Frac = static_cast<TW_UINT16>(frac < 0 ? 0 : frac);
     return fix;
 }

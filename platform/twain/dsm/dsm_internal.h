@@ -17,9 +17,9 @@ struct DsmSource {
     DSENTRYPROC entry;      // its DS_Entry
 };
 
-// Loads every source library in the folder "twain" beside the manager's own library (in file
-// name order) and asks each for its identity; libraries that do not load or do not answer are
-// left out. Ids are 1, 2, ... in that order.
+// Loads every source library in the folder "twain" beside the manager's own library and asks each
+// for its identity; libraries that do not load or do not answer are left out. They are listed by
+// product name, with Ids 1, 2, ... in that order.
 std::vector<DsmSource> dsm_find_sources();
 
 // The product name of the default source kept in the registry, or "" when none was chosen yet.

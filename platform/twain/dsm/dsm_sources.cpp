@@ -53,8 +53,12 @@ std::vector<DsmSource> dsm_find_sources()
         std::memset(&source.identity, 0, sizeof source.identity);
         if (source.entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source.identity) != TWRC_SUCCESS) continue;
         source.identity.ProductName[sizeof source.identity.ProductName - 1] = '\0';
-        source.identity.Id = static_cast<TW_UINT32>(sources.size() + 1);
         sources.push_back(source);
     }
+    // Listed by name; the first is the default until the user chooses.
+    std::sort(sources.begin(), sources.end(), [](const DsmSource& a, const DsmSource& b) {
+        return std::strcmp(a.identity.ProductName, b.identity.ProductName) < 0;
+    });
+    for (size_t i = 0; i < sources.size(); ++i) sources[i].identity.Id = static_cast<TW_UINT32>(i + 1);
     return sources;
 }

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -139,6 +140,22 @@ bool os_automation_rect(const char* name, os_rect* out)
     if (!widget || !out) return false;
     QRect frame = widget->window()->frameGeometry();
     *out = os_rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    return true;
+}
+
+bool os_automation_drag(const char* name, double x0, double y0, double x1, double y1)
+{
+    QWidget* widget = find(name);
+    if (!widget || !widget->isVisible()) return false;
+    auto at = [widget](double x, double y) { return QPointF(x * widget->width(), y * widget->height()); };
+    auto send = [widget](QEvent::Type type, const QPointF& point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, at(x0, y0), Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, at(x0 + (x1 - x0) * step / 4, y0 + (y1 - y0) * step / 4), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(x1, y1), Qt::NoButton);
     return true;
 }
 

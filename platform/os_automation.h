@@ -23,6 +23,9 @@ bool os_automation_visible(const char* name);
 bool os_automation_enabled(const char* name);
 // The screen rectangle of the window NAME, frame included.
 bool os_automation_rect(const char* name, os_rect* out);
+// Drags with the left button across the widget NAME from (X0, Y0) to (X1, Y1), given as fractions
+// of its width and height.
+bool os_automation_drag(const char* name, double x0, double y0, double x1, double y1);
 // Closes the window NAME as its title bar's close box would.
 bool os_automation_close(const char* name);
 // Calls FN(REF) from the window system's event loop after DELAY_MS, even while a modal dialog

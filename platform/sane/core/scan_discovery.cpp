@@ -21,8 +21,10 @@ namespace {
 constexpr int probes_at_once = 4;
 
 struct Probe {
+    int round = 0;
     std::string backend;
-    QProcess* process = nullptr;
+    QProcess* process = nullptr;  // deletes itself once it has ended
+    bool started = false;
     std::string output;
     bool done = false;
 };
@@ -31,7 +33,8 @@ struct Discovery {
     bool running = false;
     bool ran = false;
     std::vector<ScanDeviceInfo> devices;
-    std::vector<std::unique_ptr<Probe>> probes;
+    int round = 0;
+    std::vector<std::shared_ptr<Probe>> probes;
     std::unique_ptr<QTemporaryDir> config;  // one folder per backend inside
     std::map<int, std::function<void()>> listeners;
     int next_listener = 1;
@@ -164,13 +167,13 @@ void parse(Probe* probe)
 
 void start_more();
 
+// The probe has answered (its process may still be ending, and goes once it has).
 void finished(Probe* probe)
 {
-    if (probe->done) return;
+    // A probe of a round that was given up tells nothing.
+    if (probe->done || probe->round != discovery().round) return;
     probe->done = true;
     parse(probe);
-    probe->process->deleteLater();
-    probe->process = nullptr;
     start_more();
     Discovery& d = discovery();
     bool all = std::all_of(d.probes.begin(), d.probes.end(), [](const auto& p) { return p->done; });
@@ -181,7 +184,7 @@ void finished(Probe* probe)
     tell();
 }
 
-void start_probe(Probe* probe)
+void start_probe(const std::shared_ptr<Probe>& probe)
 {
     Discovery& d = discovery();
     std::string folder = d.config->path().toStdString() + "/" + probe->backend;
@@ -192,22 +195,27 @@ void start_probe(Probe* probe)
     std::string path = folder + ":" + (original && *original ? original : "");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("SANE_CONFIG_DIR", QString::fromStdString(path));
+    probe->started = true;
     probe->process = new QProcess;
     probe->process->setProcessEnvironment(environment);
     probe->process->setProcessChannelMode(QProcess::SeparateChannels);
     probe->process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(probe->process, &QProcess::readyReadStandardOutput, probe->process, [probe] {
-        probe->output += probe->process->readAllStandardOutput().toStdString();
-        if (probe->output.find("\nE\n") != std::string::npos || probe->output.rfind("E\n", 0) == 0) finished(probe);
+    QProcess* process = probe->process;
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [probe, process] {
+        probe->output += process->readAllStandardOutput().toStdString();
+        if (probe->output.find("\nE\n") != std::string::npos || probe->output.rfind("E\n", 0) == 0) finished(probe.get());
     });
-    QObject::connect(probe->process, &QProcess::finished, probe->process, [probe] {
-        if (!probe->done) {
-            probe->output += probe->process->readAllStandardOutput().toStdString();
-            finished(probe);
-        }
+    QObject::connect(process, &QProcess::finished, process, [probe, process] {
+        probe->output += process->readAllStandardOutput().toStdString();
+        finished(probe.get());
+        probe->process = nullptr;
+        process->deleteLater();
     });
-    QObject::connect(probe->process, &QProcess::errorOccurred, probe->process, [probe](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) finished(probe);
+    QObject::connect(process, &QProcess::errorOccurred, process, [probe, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        finished(probe.get());
+        probe->process = nullptr;
+        process->deleteLater();
     });
     probe->process->start(QString::fromStdString(own_folder() + "/qxsane-probe"), QStringList());
 }
@@ -216,11 +224,11 @@ void start_more()
 {
     Discovery& d = discovery();
     int active = 0;
-    for (const auto& probe : d.probes) active += probe->process != nullptr && !probe->done;
+    for (const auto& probe : d.probes) active += probe->started && !probe->done;
     for (const auto& probe : d.probes) {
         if (active >= probes_at_once) break;
-        if (!probe->done && !probe->process) {
-            start_probe(probe.get());
+        if (!probe->done && !probe->started) {
+            start_probe(probe);
             ++active;
         }
     }
@@ -269,10 +277,15 @@ void scan_discovery_start(bool again)
     for (const ScanDeviceInfo& device : d.devices)
         if (device.remembered) kept.push_back(device);
     d.devices = kept;
+    // Probes of an earlier round still running are ended; they report nothing more.
+    for (const auto& probe : d.probes)
+        if (probe->process) probe->process->kill();
     d.probes.clear();
+    d.round++;
     d.config = std::make_unique<QTemporaryDir>();
     for (const std::string& backend : scan_config_backends()) {
-        auto probe = std::make_unique<Probe>();
+        auto probe = std::make_shared<Probe>();
+        probe->round = d.round;
         probe->backend = backend;
         d.probes.push_back(std::move(probe));
     }

@@ -114,7 +114,12 @@ void ScanAssembler::put_line(const uint8_t* line)
             std::memcpy(out, line, row_bytes_);
         else if (depth == 16)
             for (int32_t i = 0; i < 3 * w; ++i) out[i] = high_byte(line + 2 * i);
+        else if (params_.bytes_per_line >= 3 * ((w + 7) / 8))
+            // One bit per sample, a byte of red, one of green, one of blue for each eight pixels.
+            for (int32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) out[3 * x + c] = bit_at(line + 3 * (x / 8) + c, x % 8) ? 255 : 0;
         else
+            // One bit per sample, red, green and blue bits one after another.
             for (int32_t i = 0; i < 3 * w; ++i) out[i] = bit_at(line, i) ? 255 : 0;
         break;
     }

@@ -3,7 +3,10 @@
 // scanner service runs one per backend, so that a backend that takes long to answer (a network
 // scanner out of reach) holds up nothing but itself.
 #include <sane/sane.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +24,10 @@ std::string clean(const char* text)
 
 int main()
 {
+    // A probe never outlives the program that asked, nor waits on a backend for ever.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) return 1;
+    alarm(300);
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
         std::puts("E");

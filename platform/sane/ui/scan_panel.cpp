@@ -149,7 +149,9 @@ ScanPanel::ScanPanel(const QString& prefix, QWidget* parent)
     ScanDeviceInfo last;
     if (scan_settings_last_device(&last)) scan_discovery_remember(last);
     listener_ = scan_discovery_listen([this] { devices_changed(); });
-    scan_discovery_start();
+    // Devices may have come or gone since the last window: each one looks afresh (a round still
+    // under way goes on).
+    scan_discovery_start(!scan_discovery_running());
     devices_changed();
 }
 
@@ -404,8 +406,11 @@ void ScanPanel::show_estimate()
         return;
     }
     ScanSession* session = session_.get();
+    ++pending_sets_;
     session->estimate([this, session](bool known, const ScanFrameParams& params) {
         if (session != session_.get()) return;
+        --pending_sets_;
+        if (on_state_changed) on_state_changed();
         if (!known) {
             estimate_->setText("");
             return;

@@ -17,6 +17,7 @@ TwainState twain;
 namespace {
 
 bool filter_registered = false;
+DSMENTRYPROC stand_in = nullptr;  // the manager's stand-in, when one is set
 
 // The manager's notifications arrive here (on the main thread) and join the queue, where the
 // filter offers them to the source like every other message.
@@ -37,11 +38,14 @@ bool open_dsm()
 {
     if (twain.dsm_open) return true;
     char path[4096];
-    if (!twain.library) {
-        if (os_library_path("qxdsm.so", path, sizeof path)) twain.library = os_load_library(path);
-        if (twain.library)
-            twain.dsm_entry = reinterpret_cast<DSMENTRYPROC>(os_library_symbol(twain.library, TWAIN_DSM_ENTRY_NAME));
-        if (!twain.library || !twain.dsm_entry) {
+    if (stand_in) {
+        twain.dsm_entry = stand_in;
+    } else {
+        if (!twain.library && os_library_path("qxdsm.so", path, sizeof path)) twain.library = os_load_library(path);
+        twain.dsm_entry = twain.library
+                              ? reinterpret_cast<DSMENTRYPROC>(os_library_symbol(twain.library, TWAIN_DSM_ENTRY_NAME))
+                              : nullptr;
+        if (!twain.dsm_entry) {
             os_free_library(twain.library);
             twain.library = nullptr;
             twain.dsm_entry = nullptr;
@@ -369,3 +373,9 @@ tk_err twain_filter(os_msg* message, void*, bool* claimed, os_lresult*, intptr_t
 }
 
 bool twain_session_open() { return twain.source_enabled; }
+
+void twain_set_manager_entry(DSMENTRYPROC entry)
+{
+    stand_in = entry;
+    twain.dsm_entry = entry;
+}

@@ -86,6 +86,10 @@ void twain_abort();
 // the transfers it announces.
 tk_err twain_filter(os_msg* message, void* ref, bool* claimed, os_lresult* result, intptr_t* spare);
 
+// Speaks to ENTRY in place of the manager library (null: the library again). For tests and
+// fuzzing, which stand in for the manager and its source.
+void twain_set_manager_entry(DSMENTRYPROC entry);
+
 // Whether a session (source enabled) is open.
 bool twain_session_open();
 

@@ -85,6 +85,7 @@ ScanPanel::ScanPanel(const QString& prefix, QWidget* parent)
     auto* more_outer = new QVBoxLayout(more_group);
     auto* scroll = new QScrollArea(more_group);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(120);
     more_box_ = new QWidget;
     more_layout_ = new QVBoxLayout(more_box_);
@@ -111,6 +112,7 @@ ScanPanel::ScanPanel(const QString& prefix, QWidget* parent)
     progress_->setObjectName(prefix_ + ".progress");
     progress_->setRange(0, 100);
     progress_->setValue(0);
+    progress_->setTextVisible(false);
     outer->addWidget(progress_);
     status_ = new QLabel(this);
     status_->setObjectName(prefix_ + ".status");
@@ -276,7 +278,9 @@ QWidget* ScanPanel::make_editor(const ScanOption& option, QWidget* parent)
         } else {
             auto* spin = new QDoubleSpinBox(parent);
             spin->setKeyboardTracking(false);
-            spin->setDecimals(1);
+            bool whole = option.has_range && option.min == std::floor(option.min) && option.step >= 1 &&
+                         option.step == std::floor(option.step);
+            spin->setDecimals(whole ? 0 : 1);
             spin->setRange(option.has_range ? option.min : -1e9, option.has_range ? option.max : 1e9);
             if (option.has_range && option.step > 0) spin->setSingleStep(option.step);
             connect(spin, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
@@ -448,6 +452,7 @@ void ScanPanel::busy(bool scanning)
     devices_->setEnabled(!scanning);
     preview_button_->setEnabled(!scanning);
     refresh_values();
+    progress_->setTextVisible(scanning);
     if (scanning) {
         progress_->setRange(0, 100);
         progress_->setValue(0);

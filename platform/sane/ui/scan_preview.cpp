@@ -74,7 +74,9 @@ void ScanPreview::paintEvent(QPaintEvent*)
         outside.addRect(on);
         QPainterPath inside;
         inside.addRect(box);
-        painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 70));
+        painter.fillPath(outside.subtracted(inside), QColor(255, 255, 255, 150));
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawRect(box);
         painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
         painter.drawRect(box);
     }

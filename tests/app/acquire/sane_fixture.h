@@ -78,6 +78,9 @@ protected:
         config_ = temp_dir() + "/sane";
         std::filesystem::create_directories(config_);
         write_file(config_ + "/dll.conf", "test\n");
+        // The backend's own defaults as its shipped configuration sets them (without one, its
+        // resolution starts at 50/65536 dpi).
+        write_file(config_ + "/test.conf", "number_of_devices 2\nresolution 50.0\n");
         setenv("SANE_CONFIG_DIR", config_.c_str(), 1);
         choose_source("Scanners (SANE)");
     }

@@ -54,11 +54,8 @@ bool open_dsm()
         }
     }
     TW_HANDLE parent = twain.parent;
-    TW_UINT16 rc = twain_call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_PARENT/MSG_OPENDSM", rc);
+    if (!twain_do("DG_CONTROL/DAT_PARENT/MSG_OPENDSM", nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent))
         return false;
-    }
     twain.dsm_open = true;
     return true;
 }
@@ -84,9 +81,8 @@ bool open_source()
     // through this callback.
     TW_CALLBACK callback{};
     callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&notify);
-    rc = twain_call(&twain.source, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_CALLBACK/MSG_REGISTER_CALLBACK", rc);
+    if (!twain_do("DG_CONTROL/DAT_CALLBACK/MSG_REGISTER_CALLBACK", &twain.source, DG_CONTROL, DAT_CALLBACK,
+                  MSG_REGISTER_CALLBACK, &callback)) {
         twain_close_source();
         return false;
     }
@@ -107,13 +103,9 @@ bool set_memory_transfers()
     cap.Cap = ICAP_XFERMECH;
     cap.ConType = TWON_ONEVALUE;
     cap.hContainer = one;
-    TW_UINT16 rc = twain_call(&twain.source, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+    bool done = twain_do("MSG_SET of ICAP_XFERMECH", &twain.source, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
     std::free(one);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("MSG_SET of ICAP_XFERMECH", rc);
-        return false;
-    }
-    return true;
+    return done;
 }
 
 void send_layout(const twain_request* request)
@@ -142,11 +134,9 @@ bool enable_source(int32_t show_ui, int32_t close_mode)
     ui.ShowUI = show_ui ? 1 : 0;
     ui.ModalUI = 0;
     ui.hParent = twain.parent;
-    TW_UINT16 rc = twain_call(&twain.source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS", rc);
+    if (!twain_do("DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS", &twain.source, DG_CONTROL, DAT_USERINTERFACE,
+                  MSG_ENABLEDS, &ui))
         return false;
-    }
     twain.source_enabled = true;
     twain.busy_acquiring = true;
     twain.transfer_expected = close_mode != 0;
@@ -167,6 +157,14 @@ TW_UINT16 twain_call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
             twain.last_status = TW_STATUS{TWCC_BUMMER, 0};
     }
     return rc;
+}
+
+bool twain_do(const char* operation, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
+    TW_UINT16 rc = twain_call(dest, dg, dat, msg, data);
+    if (rc == TWRC_SUCCESS) return true;
+    twain_record_decoded(operation, rc);
+    return false;
 }
 
 void twain_record(const char* text)
@@ -201,11 +199,8 @@ bool twain_close_dsm()
         return false;
     }
     TW_HANDLE parent = twain.parent;
-    TW_UINT16 rc = twain_call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM", rc);
+    if (!twain_do("DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM", nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent))
         return false;
-    }
     twain.dsm_open = false;
     twain.source.Id = 0;
     return true;
@@ -221,11 +216,8 @@ bool twain_close_source()
         twain_record("{TWCLOSESRC}\n{TWSRCENABLED}");
         return false;
     }
-    TW_UINT16 rc = twain_call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &twain.source);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS", rc);
+    if (!twain_do("DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &twain.source))
         return false;
-    }
     twain.source_open = false;
     twain.busy_acquiring = false;
     // The next opening asks the manager for its default source again.
@@ -239,11 +231,9 @@ bool twain_disable_source()
     if (!twain.source_enabled) return true;
     TW_USERINTERFACE ui{};
     ui.hParent = twain.parent;
-    TW_UINT16 rc = twain_call(&twain.source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_USERINTERFACE/MSG_DISABLEDS", rc);
+    if (!twain_do("DG_CONTROL/DAT_USERINTERFACE/MSG_DISABLEDS", &twain.source, DG_CONTROL, DAT_USERINTERFACE,
+                  MSG_DISABLEDS, &ui))
         return false;
-    }
     twain.source_enabled = false;
     return true;
 }

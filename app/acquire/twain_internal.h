@@ -30,6 +30,10 @@ extern TwainState twain;
 // reads the status of DEST into twain.last_status (except for DAT_EVENT).
 TW_UINT16 twain_call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
+// twain_call that records the decoded error of OPERATION when the triplet does not succeed;
+// whether it succeeded.
+bool twain_do(const char* operation, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+
 // Records TEXT (tokens expanded) as the pending error unless one is pending already.
 void twain_record(const char* text);
 // Records an error block's text the same way.

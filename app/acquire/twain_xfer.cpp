@@ -130,11 +130,9 @@ tk_err check_strip(const twain_request* request, const TW_IMAGEMEMXFER& xfer)
 TW_UINT16 end_transfer()
 {
     TW_PENDINGXFERS pending{};
-    TW_UINT16 rc = twain_call(&twain.source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL / DAT_PENDINGXFERS / MSG_ENDXFER", rc);
+    if (!twain_do("DG_CONTROL / DAT_PENDINGXFERS / MSG_ENDXFER", &twain.source, DG_CONTROL, DAT_PENDINGXFERS,
+                  MSG_ENDXFER, &pending))
         return 0;
-    }
     return pending.Count;
 }
 
@@ -150,11 +148,7 @@ void discard_transfers()
 bool transfer_image(twain_request* request, TW_UINT16* out_remaining)
 {
     TW_IMAGEINFO info{};
-    TW_UINT16 rc = twain_call(&twain.source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_IMAGE/DAT_IMAGEINFO/MSG_GET", rc);
-        return false;
-    }
+    if (!twain_do("DG_IMAGE/DAT_IMAGEINFO/MSG_GET", &twain.source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)) return false;
     twain_read_units();
     read_layout(request);
     const int32_t x_dpi = twain_fix32_to_dpi(info.XResolution, twain.unit_numerator, twain.unit_denominator);
@@ -170,9 +164,7 @@ bool transfer_image(twain_request* request, TW_UINT16* out_remaining)
     }
 
     TW_SETUPMEMXFER setup{};
-    rc = twain_call(&twain.source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
-    if (rc != TWRC_SUCCESS) {
-        twain_record_decoded("DG_CONTROL/DAT_SETUPMEMXFER/MSG_GET", rc);
+    if (!twain_do("DG_CONTROL/DAT_SETUPMEMXFER/MSG_GET", &twain.source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup)) {
         if (request->transfer_event) request->transfer_event(0, TWAIN_FAILED, 0, 0);
         return false;
     }
@@ -187,6 +179,7 @@ bool transfer_image(twain_request* request, TW_UINT16* out_remaining)
     request->buffer_length = setup.Preferred;
 
     TW_IMAGEMEMXFER xfer{};
+    TW_UINT16 rc = TWRC_FAILURE;
     for (;;) {
         std::memset(&xfer, 0, sizeof xfer);
         xfer.Compression = TWON_DONTCARE16;

@@ -3,16 +3,22 @@
 // claim any rows, row lengths and byte counts, pending counts). Whatever the source claims, the
 // program writes only inside its buffer and its image, and the document keeps its frames or
 // gains complete ones.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/acquire/scan.h"
 #include "app/acquire/twain.h"
 #include "app/core/document.h"
 #include "app/views/view.h"
 #include "platform/os_msgbox.h"
+#include "platform/os_registry.h"
 #include "tools/qxconvert/headless.h"
 
 namespace {
@@ -117,9 +123,11 @@ TW_UINT16 stand_in(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_U
         uint32_t choice = in.take(1) % 10;
         xfer->BytesPerRow = in.take(2) % 2000;
         xfer->Rows = in.take(2) % 300;
-        xfer->BytesWritten = in.take(3);
+        uint32_t written = in.take(3);
+        xfer->BytesWritten = written;
         // A source writes inside the buffer it is given; what it claims is another matter.
-        uint32_t fill = std::min<uint32_t>(memory.Length, xfer->BytesWritten);
+        uint32_t length = memory.Length;
+        uint32_t fill = std::min(length, written);
         if (memory.TheMem) std::memset(memory.TheMem, static_cast<int>(in.take(1)), fill);
         if (choice < 6) return TWRC_SUCCESS;
         if (choice < 8) return TWRC_XFERDONE;
@@ -135,8 +143,21 @@ int quiet_box(const char*, const char*, unsigned) { return OS_IDOK; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("QUORIX_REGISTRY", "/tmp/qx-fuzz-scan-registry", 1);
-    if (headless_start("fuzz")) std::abort();
+    // An installation of its own: the registry names a folder holding the configuration file.
+    static std::string home = "/tmp/qx-fuzz-scan-" + std::to_string(getpid());
+    mkdir(home.c_str(), 0700);
+    std::fclose(std::fopen((home + "/config.txt").c_str(), "w"));
+    setenv("QUORIX_REGISTRY", (home + "/registry").c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.c_str(), 1);
+    os_hkey key = nullptr;
+    if (os_reg_create_key(OS_HKEY_LOCAL_MACHINE, "Software\\Tarnwick\\Quorix", OS_KEY_WRITE, &key) == 0) {
+        os_reg_set_value(key, "", OS_REG_SZ, home.c_str(), home.size() + 1);
+        os_reg_close_key(key);
+    }
+    if (tk_err err = headless_start("fuzz")) {
+        std::fprintf(stderr, "start-up failed: %s\n", err->text);
+        std::abort();
+    }
     os_set_message_box_hook(quiet_box);
     twain_set_manager_entry(stand_in);
     return 0;

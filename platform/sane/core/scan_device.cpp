@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/sane/core/scan_status.h"
+#include "platform/sane/core/scan_worker.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ ScanOutcome device_scan(SaneDevice* device, ScanControl* control, bool batch,
                         return stop(SANE_STATUS_NO_MEM, error);
                     control->received = assembler.received_bytes();
                 }
-                if (control->cancel) {
+                if (control->cancel || scan_worker_stopping()) {
                     outcome.cancelled = true;
                     return stop(SANE_STATUS_CANCELLED, scan_status_text(SANE_STATUS_CANCELLED));
                 }

@@ -51,6 +51,15 @@ int find_source(const TW_IDENTITY* identity)
     return default_index();
 }
 
+// A source's refusal: its condition becomes the manager's, for the application to read.
+TW_UINT16 refused(DsmSource& source, TW_UINT16 rc)
+{
+    TW_STATUS status{};
+    source.entry(&dsm.app, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    dsm.condition = status.ConditionCode;
+    return rc;
+}
+
 TW_UINT16 give_identity(int index, TW_MEMREF data)
 {
     if (index < 0) return fail(TWCC_NODS);
@@ -103,12 +112,7 @@ TW_UINT16 open_ds(TW_MEMREF data)
     source.entry(&dsm.app, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry);
     TW_IDENTITY copy = source.identity;
     TW_UINT16 rc = source.entry(&dsm.app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &copy);
-    if (rc != TWRC_SUCCESS) {
-        TW_STATUS status{};
-        source.entry(&dsm.app, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        dsm.condition = status.ConditionCode;
-        return rc;
-    }
+    if (rc != TWRC_SUCCESS) return refused(source, rc);
     dsm.open_source = index;
     dsm.callback = nullptr;
     std::memcpy(data, &source.identity, sizeof(TW_IDENTITY));
@@ -124,12 +128,7 @@ TW_UINT16 close_ds(TW_MEMREF data)
     DsmSource& source = dsm.sources[static_cast<size_t>(index)];
     TW_IDENTITY copy = source.identity;
     TW_UINT16 rc = source.entry(&dsm.app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &copy);
-    if (rc != TWRC_SUCCESS) {
-        TW_STATUS status{};
-        source.entry(&dsm.app, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        dsm.condition = status.ConditionCode;
-        return rc;
-    }
+    if (rc != TWRC_SUCCESS) return refused(source, rc);
     dsm.open_source = -1;
     dsm.callback = nullptr;
     return TWRC_SUCCESS;

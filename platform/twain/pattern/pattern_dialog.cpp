@@ -1,6 +1,5 @@
 // The test-pattern source's window: what the next scan makes, a picture of it, Scan and Cancel.
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -13,25 +12,9 @@
 #include <QVBoxLayout>
 
 #include "platform/twain/pattern/pattern.h"
+#include "platform/twain/source/ds_window.h"
 
 namespace {
-
-// Closing the window by its title bar is the same as Cancel.
-class PatternWindow : public QDialog {
-public:
-    void (*on_cancel)() = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (on_cancel) on_cancel();
-    }
-    void reject() override
-    {
-        if (on_cancel) on_cancel();
-    }
-};
 
 QImage picture_of(const PatternSettings& settings)
 {
@@ -61,13 +44,13 @@ QImage picture_of(const PatternSettings& settings)
 }  // namespace
 
 struct PatternDialog {
-    PatternWindow* window;
+    DsWindow* window;
 };
 
 PatternDialog* pattern_dialog_show(PatternSettings* settings, void (*scan)(), void (*cancel)())
 {
-    auto* dialog = new PatternDialog{new PatternWindow};
-    PatternWindow* window = dialog->window;
+    auto* dialog = new PatternDialog{new DsWindow};
+    DsWindow* window = dialog->window;
     window->on_cancel = cancel;
     window->setObjectName("qx-pattern");
     window->setWindowTitle("Test Pattern");

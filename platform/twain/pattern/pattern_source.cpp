@@ -69,18 +69,12 @@ const DsDriver driver = {
     "Quorix", "Test", "Test Pattern", nullptr, open_source, nullptr, enable, disable, more_pages, nullptr, get_area,
 };
 
-DsCore* core()
-{
-    if (!source.core) source.core = ds_core_new(&driver);
-    return source.core;
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat,
                                                                     TW_UINT16 msg, TW_MEMREF data)
 {
-    return ds_core_entry(core(), origin, dg, dat, msg, data);
+    return ds_core_entry(ds_core_for(&source.core, &driver), origin, dg, dat, msg, data);
 }
 
 // Replaces the settings and misbehaviours the next session uses with those SCRIPT names (see

@@ -1,8 +1,6 @@
 // The scanner source: every device the scanner library finds, behind the protocol. Its window is
 // the shared scanner panel with Scan and Cancel; pages are scanned in the background and handed
 // over as memory transfers, a feeder's pages one after another in the same session.
-#include <QCloseEvent>
-#include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -13,28 +11,13 @@
 
 #include "platform/sane/ui/scan_panel.h"
 #include "platform/twain/source/ds_core.h"
+#include "platform/twain/source/ds_window.h"
 
 namespace {
 
-class SourceWindow : public QDialog {
-public:
-    std::function<void()> on_cancel;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (on_cancel) on_cancel();
-    }
-    void reject() override
-    {
-        if (on_cancel) on_cancel();
-    }
-};
-
 struct SaneSource {
     DsCore* core = nullptr;
-    SourceWindow* window = nullptr;
+    DsWindow* window = nullptr;
     ScanPanel* panel = nullptr;
     QPushButton* scan_button = nullptr;
     std::deque<DsPage> pages;      // scanned, not yet handed over
@@ -121,7 +104,7 @@ void update_buttons()
 
 bool enable(void*, bool show_ui)
 {
-    source.window = new SourceWindow;
+    source.window = new DsWindow;
     source.window->setObjectName("qx-sane-source");
     source.window->setWindowTitle("Scanners (SANE)");
     source.window->on_cancel = cancel;
@@ -217,16 +200,10 @@ const DsDriver driver = {
     "Quorix", "SANE", "Scanners (SANE)", nullptr, nullptr, nullptr, enable, disable, more_pages, set_area, get_area,
 };
 
-DsCore* core()
-{
-    if (!source.core) source.core = ds_core_new(&driver);
-    return source.core;
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat,
                                                                     TW_UINT16 msg, TW_MEMREF data)
 {
-    return ds_core_entry(core(), origin, dg, dat, msg, data);
+    return ds_core_entry(ds_core_for(&source.core, &driver), origin, dg, dat, msg, data);
 }

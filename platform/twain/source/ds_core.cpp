@@ -366,6 +366,12 @@ DsCore* ds_core_new(const DsDriver* driver)
     return core;
 }
 
+DsCore* ds_core_for(DsCore** core, const DsDriver* driver)
+{
+    if (!*core) *core = ds_core_new(driver);
+    return *core;
+}
+
 TW_UINT16 ds_core_entry(DsCore* core, TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
 {
     if (dg == DG_CONTROL) {

@@ -66,6 +66,8 @@ struct DsDriver {
 
 // Makes the shared part of a source driven by DRIVER (which must outlive it).
 DsCore* ds_core_new(const DsDriver* driver);
+// *CORE, made with ds_core_new the first time (a source's entry point keeps it in its record).
+DsCore* ds_core_for(DsCore** core, const DsDriver* driver);
 // The source's DS_Entry: every triplet goes through here.
 TW_UINT16 ds_core_entry(DsCore* core, TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 

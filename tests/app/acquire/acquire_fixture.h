@@ -21,6 +21,22 @@
 
 namespace qx_test {
 
+// The colour (0xRRGGBB) of pixel (X, Y) of IMAGE (1, 8 or 24 bits per pixel).
+inline uint32_t colour_at(Image* image, int32_t x, int32_t y)
+{
+    const uint8_t* row = nullptr;
+    EXPECT_EQ(image_row_read(image, y, &row), nullptr);
+    uint32_t word = 0;
+    switch (image->bits_per_pixel) {
+    case 1: word = image->palette[(row[x / 8] >> (x % 8)) & 1]; break;
+    case 8: word = image->palette[row[x]]; break;
+    case 24:
+        return static_cast<uint32_t>(row[3 * x]) << 16 | static_cast<uint32_t>(row[3 * x + 1]) << 8 | row[3 * x + 2];
+    default: ADD_FAILURE() << "depth " << image->bits_per_pixel; return 0;
+    }
+    return (word >> 8 & 0xFF) << 16 | (word >> 16 & 0xFF) << 8 | (word >> 24 & 0xFF);
+}
+
 class AcquireTest : public ViewTest {
 protected:
     void SetUp() override
@@ -83,6 +99,7 @@ protected:
     }
 
     std::vector<MessageBox> boxes() const { return boxes_->boxes(); }
+
 
     std::unique_ptr<MessageBoxRecorder> boxes_;
 };

@@ -9,20 +9,6 @@
 namespace qx_test {
 namespace {
 
-uint32_t colour_at(Image* image, int32_t x, int32_t y)
-{
-    const uint8_t* row = nullptr;
-    EXPECT_EQ(image_row_read(image, y, &row), nullptr);
-    uint32_t word = 0;
-    switch (image->bits_per_pixel) {
-    case 1: word = image->palette[(row[x / 8] >> (x % 8)) & 1]; break;
-    case 8: word = image->palette[row[x]]; break;
-    case 24: return static_cast<uint32_t>(row[3 * x]) << 16 | static_cast<uint32_t>(row[3 * x + 1]) << 8 | row[3 * x + 2];
-    default: return 0xDEADBEEF;
-    }
-    return (word >> 8 & 0xFF) << 16 | (word >> 16 & 0xFF) << 8 | (word >> 24 & 0xFF);
-}
-
 // Pixels of IMAGE that differ from the reference.
 int32_t differences(Image* image, const Pnm& pnm)
 {
@@ -63,28 +49,36 @@ std::vector<Case> mode_cases()
     return cases;
 }
 
-class SaneModes : public SaneTest, public ::testing::WithParamInterface<Case> {};
+// A case scanned through the source's window into a new document, against scanimage.
+class SaneCase : public SaneTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void scan_and_compare(const Case& c, int32_t dpi)
+    {
+        Pnm expected = reference(c.arguments);
+        ASSERT_TRUE(expected.ok());
+        View* view = empty_view();
+        open_source_window(view);
+        set_options(c.options);
+        scan_and_wait();
+        EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
+        Document* doc = view->document;
+        ASSERT_EQ(doc->frame_count, 1) << control_text("qx-sane.status");
+        Image* image = doc->frames[0].state->image;
+        EXPECT_EQ(image->bits_per_pixel, c.bpp);
+        ASSERT_EQ(image->width, expected.width);
+        ASSERT_EQ(image->height, expected.height);
+        EXPECT_EQ(differences(image, expected), 0);
+        EXPECT_EQ(image->x_res, dpi);
+        EXPECT_EQ(image->y_res, dpi);
+    }
+};
+
+class SaneModes : public SaneCase {};
 
 TEST_P(SaneModes, FramesHoldWhatScanimageWrites)
 {
     const Case& c = GetParam();
-    Pnm expected = reference(c.arguments);
-    ASSERT_TRUE(expected.ok());
-    View* view = empty_view();
-    open_source_window(view);
-    set_options(c.options);
-    scan_and_wait();
-    EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
-    Document* doc = view->document;
-    ASSERT_EQ(doc->frame_count, 1) << control_text("qx-sane.status");
-    Image* image = doc->frames[0].state->image;
-    EXPECT_EQ(image->bits_per_pixel, c.bpp);
-    ASSERT_EQ(image->width, expected.width);
-    ASSERT_EQ(image->height, expected.height);
-    EXPECT_EQ(differences(image, expected), 0);
-    int32_t dpi = std::atoi(c.options[2].second.c_str());
-    EXPECT_EQ(image->x_res, dpi);
-    EXPECT_EQ(image->y_res, dpi);
+    scan_and_compare(c, std::atoi(c.options[2].second.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SaneModes, ::testing::ValuesIn(mode_cases()), case_name);
@@ -124,27 +118,9 @@ std::vector<Case> behaviour_cases()
     return cases;
 }
 
-class SaneBehaviours : public SaneTest, public ::testing::WithParamInterface<Case> {};
+class SaneBehaviours : public SaneCase {};
 
-TEST_P(SaneBehaviours, FramesHoldWhatScanimageWrites)
-{
-    const Case& c = GetParam();
-    Pnm expected = reference(c.arguments);
-    ASSERT_TRUE(expected.ok());
-    View* view = empty_view();
-    open_source_window(view);
-    set_options(c.options);
-    scan_and_wait();
-    EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes()[0].text);
-    Document* doc = view->document;
-    ASSERT_EQ(doc->frame_count, 1) << control_text("qx-sane.status");
-    Image* image = doc->frames[0].state->image;
-    EXPECT_EQ(image->bits_per_pixel, c.bpp);
-    ASSERT_EQ(image->width, expected.width);
-    ASSERT_EQ(image->height, expected.height);
-    EXPECT_EQ(differences(image, expected), 0);
-    EXPECT_EQ(image->x_res, 50);
-}
+TEST_P(SaneBehaviours, FramesHoldWhatScanimageWrites) { scan_and_compare(GetParam(), 50); }
 
 INSTANTIATE_TEST_SUITE_P(Backend, SaneBehaviours, ::testing::ValuesIn(behaviour_cases()), case_name);
 

@@ -2,12 +2,21 @@
 # step for the current user (data files copied to the user's data folder, the registry entry that
 # points at them, the install log). Packaging into a staging folder (DESTDIR) skips that step: it
 # belongs to the user who runs the program.
+# The prefix's folders that this installation makes are noted first, for the install log.
+install(CODE [[
+  set(QX_MADE_FOLDERS "")
+  foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share")
+    if(NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
+      list(APPEND QX_MADE_FOLDERS --made "${folder}")
+    endif()
+  endforeach()
+]])
 install(TARGETS quorix DESTINATION bin)
 if(TARGET qxconvert)
   install(TARGETS qxconvert DESTINATION bin)
 endif()
-if(TARGET uninstall)
-  install(TARGETS uninstall DESTINATION bin)
+if(TARGET quorix-uninstall)
+  install(TARGETS quorix-uninstall DESTINATION bin)
 endif()
 if(TARGET qxinstall)
   install(TARGETS qxinstall DESTINATION bin)
@@ -16,7 +25,7 @@ if(TARGET qxinstall)
     if("$ENV{DESTDIR}" STREQUAL "")
       execute_process(
         COMMAND "${CMAKE_INSTALL_PREFIX}/bin/qxinstall" --quiet --bin "${CMAKE_INSTALL_PREFIX}/bin"
-                "${CMAKE_INSTALL_PREFIX}/share/quorix"
+                ${QX_MADE_FOLDERS} "${CMAKE_INSTALL_PREFIX}/share/quorix"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()
   ]])

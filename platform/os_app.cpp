@@ -16,11 +16,17 @@ char program_name[] = "quorix";
 
 bool os_display_available()
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) return true;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
+    const bool x11 = display && *display;
+    const bool wayland_shown = wayland && *wayland;
+    // A platform named outright needs its own server (Qt ends the process when it is missing);
+    // the others (offscreen, minimal, vnc and the like) need none.
+    const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    if (platform.rfind("xcb", 0) == 0) return x11;
+    if (platform.rfind("wayland", 0) == 0) return wayland_shown;
+    if (!platform.empty()) return true;
+    return x11 || wayland_shown;
 }
 
 bool os_app_start(int argc, char** argv)

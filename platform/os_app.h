@@ -8,8 +8,8 @@ bool os_app_start(int argc, char** argv);
 // Whether os_app_start has succeeded.
 bool os_app_started();
 
-// Whether a display is there to be started at all (a display server or a headless platform
-// named in the environment).
+// Whether a display is there to be started at all: a display server (the one a platform named in
+// the environment needs), or a headless platform named there.
 bool os_display_available();
 
 // The process's id.

@@ -215,6 +215,14 @@ bool os_file_stat(const char* path, os_file_info* out_info)
     return true;
 }
 
+bool os_file_same(const char* a, const char* b)
+{
+    struct stat first;
+    struct stat second;
+    if (!a || !b || stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool os_link_target(const char* path, char* out, size_t size)
 {
     if (!path || size == 0) return fail_with(EINVAL);

@@ -71,6 +71,9 @@ bool os_file_rename(const char* from, const char* to);
 // Describes PATH (following a final symbolic link, whose presence sets OS_ATTR_LINK; a dangling
 // link is described as the link itself). PATH's leaf name decides OS_ATTR_HIDDEN.
 bool os_file_stat(const char* path, os_file_info* out_info);
+// Whether the paths A and B name one and the same existing file (links followed). False when
+// either does not exist.
+bool os_file_same(const char* a, const char* b);
 // The stored target of the symbolic link PATH (relative targets are joined to the link's folder).
 // False when PATH is not a link or the target does not fit SIZE bytes.
 bool os_link_target(const char* path, char* out, size_t size);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTreeView>
 #include <QString>
 #include <QStringList>
@@ -44,17 +45,36 @@ uint32_t input_of(Qt::KeyboardModifiers modifiers)
     return input;
 }
 
-// The dialog notes which modifier keys were held when the choice was confirmed.
+// The dialog notes which modifier keys were held when the choice was confirmed, and in a save
+// dialog asks its own question before an existing file is replaced.
 class FileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
     uint32_t confirmed_with = 0;
+    const os_file_dialog* request = nullptr;
 
 protected:
     void accept() override
     {
         confirmed_with = input_of(QGuiApplication::queryKeyboardModifiers() | QGuiApplication::keyboardModifiers());
+        if (!replace_confirmed()) return;
         QFileDialog::accept();
+    }
+
+private:
+    bool replace_confirmed()
+    {
+        if (!request || !request->save) return true;
+        const QStringList chosen = selectedFiles();
+        if (chosen.isEmpty()) return true;
+        const QFileInfo info(chosen.first());
+        if (!info.exists() || info.isDir()) return true;
+        const QByteArray path = chosen.first().toUtf8();
+        const char* own = request->replace_question ? request->replace_question(path.constData(), request->ref) : nullptr;
+        const QString question = own ? QString::fromUtf8(own)
+                                     : QString("%1 already exists.\nDo you want to replace it?").arg(info.fileName());
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     }
 };
 
@@ -80,7 +100,10 @@ int os_file_dialog_run(os_file_dialog* request)
     QWidget* parent = nullptr;
     if (os_window* owner = os_window_record(request->owner)) parent = owner->frame;
     FileDialog dialog(parent);
+    dialog.request = request;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The replace question is the dialog's own (above).
+    if (request->save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (request->title && *request->title) dialog.setWindowTitle(QString::fromUtf8(request->title));
     dialog.setAcceptMode(request->save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request->save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -113,6 +136,20 @@ int os_file_dialog_run(os_file_dialog* request)
             request->filter_changed(index, name.data(), name.size(), request->ref);
             field->setText(QString::fromUtf8(name.data()));
         });
+    }
+    if (request->save && request->name_typed) {
+        if (QLineEdit* field = name_field(&dialog)) {
+            QObject::connect(field, &QLineEdit::textEdited, &dialog, [&dialog, &lines, field, request](const QString& text) {
+                const QByteArray name = text.toUtf8();
+                const int index = request->name_typed(name.constData(), request->ref);
+                if (index < 0 || index >= lines.size() || dialog.selectedNameFilter() == lines[index]) return;
+                // Choosing a filter may rewrite the name's extension: the name stays as typed.
+                const int cursor = field->cursorPosition();
+                dialog.selectNameFilter(lines[index]);
+                field->setText(text);
+                field->setCursorPosition(cursor);
+            });
+        }
     }
 
     // Room for the name, size, type and date columns side by side.

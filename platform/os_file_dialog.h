@@ -26,6 +26,12 @@ struct os_file_dialog {
     // Save dialogs: called when the user picks the filter INDEX, with the name in the name field
     // (NAME, CAPACITY bytes), which it may rewrite in place; the field then shows the new name.
     void (*filter_changed)(int index, char* name, size_t capacity, void* ref);
+    // Save dialogs: called as the user types a name (NAME); a filter index chooses that filter
+    // (the name stays as typed), -1 leaves the choice alone. May be null.
+    int (*name_typed)(const char* name, void* ref);
+    // Save dialogs: the question asked before replacing the existing file PATH, or null for the
+    // usual one. May be null.
+    const char* (*replace_question)(const char* path, void* ref);
     void* ref;
     // Out: the chosen path (on OS_FILE_CHOSEN) and the modifier keys (OS_INPUT_*) held when the
     // choice was confirmed.

@@ -340,3 +340,18 @@ bool os_reg_file_path(char* out, size_t size)
     std::memcpy(out, file.c_str(), file.size() + 1);
     return true;
 }
+
+int os_reg_remove_empty_store()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::string file = store_file();
+    struct stat st;
+    if (file.empty() || lstat(file.c_str(), &st) != 0) return result(0);
+    return result(modify([&](bool*) {
+        if (!cache.store.keys.empty()) return ENOTEMPTY;
+        if (unlink(file.c_str()) != 0 && errno != ENOENT) return errno;
+        unlink((file + ".lock").c_str());
+        cache.valid = false;
+        return 0;
+    }));
+}

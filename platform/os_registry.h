@@ -52,3 +52,8 @@ int os_reg_enum_key(os_hkey key, uint32_t index, char* name, size_t name_size);
 
 // The path of the store file in use, into OUT; false when no path can be made.
 bool os_reg_file_path(char* out, size_t size);
+
+// Deletes the store file and its lock file when the store holds no key at all, as after an
+// uninstallation. 0 when there is no store left (also when there was none), ENOTEMPTY when keys
+// remain, else the error.
+int os_reg_remove_empty_store();

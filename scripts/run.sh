@@ -5,7 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -x build/qxinstall ]; then
-    build/qxinstall --quiet "$PWD/resources/data"
-fi
-exec build/quorix "$@"
+prefix=$(scripts/install.sh build)
+exec "$prefix/bin/quorix" "$@"

@@ -20,7 +20,12 @@ namespace {
 int process_id = 0;
 }
 
-int tk_process_id() { return process_id; }
+int tk_process_id()
+{
+    // Programs that never start the whole toolkit (the command-line tools) need it as well.
+    if (!process_id) process_id = os_process_id();
+    return process_id;
+}
 
 tk_err tk_init(const char* app_name, const char* task_name, const char* icon_name)
 {

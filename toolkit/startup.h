@@ -10,5 +10,5 @@
 // SIGINT become the quit request. Stops at the first step that fails and returns its error.
 tk_err tk_init(const char* app_name, const char* task_name, const char* icon_name);
 
-// The process id recorded at start-up.
+// The process id recorded at start-up (or, without it, taken when first asked for).
 int tk_process_id();

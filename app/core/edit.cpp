@@ -21,6 +21,7 @@ tk_err make_reshaped(const FrameState* source, const EditGeometry* geometry, Fra
     to->x_res = from->x_res;
     to->y_res = from->y_res;
     to->colour_space = from->colour_space;
+    image_share_profile(to, from);
     if (to->bits_per_pixel == from->bits_per_pixel) {
         std::memcpy(to->palette, from->palette, sizeof to->palette);
         to->palette_size = from->palette_size;
@@ -45,6 +46,9 @@ tk_err edit_frame(Document* doc, int32_t index, View* view, const EditGeometry* 
     FrameState* work = nullptr;
     tk_err err = geometry ? make_reshaped(current, geometry, &work) : state_copy(current, &work);
     if (!err) err = fn(context, current, work);
+    // What follows may fail too, and errors share their blocks: the first error is kept apart.
+    static tk_error_block kept;
+    tk_err first = tk_error_keep(&kept, nullptr, err);
     if (err) {
         // The frame keeps its state and its whole history, redo states included.
         state_destroy(&work);
@@ -58,13 +62,11 @@ tk_err edit_frame(Document* doc, int32_t index, View* view, const EditGeometry* 
         }
     }
 
-    tk_err rebuild_err = nullptr;
-    if (hooks && hooks->rebuild_displays) rebuild_err = hooks->rebuild_displays(doc, index);
+    if (hooks && hooks->rebuild_displays) first = tk_error_keep(&kept, first, hooks->rebuild_displays(doc, index));
     lp_end();
-    if (err) return err;
+    if (err) return first;
     // The frame has changed even when its display could not be rebuilt: it must be marked.
-    tk_err broadcast_err = tk_broadcast(APPMSG_FRAME_CHANGED, view, 0);
-    return rebuild_err ? rebuild_err : broadcast_err;
+    return tk_error_keep(&kept, first, tk_broadcast(APPMSG_FRAME_CHANGED, view, 0));
 }
 
 tk_err edit_current(const EditGeometry* geometry, edit_fn fn, void* context)

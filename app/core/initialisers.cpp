@@ -15,6 +15,7 @@
 #include "app/formats/sprite_format.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/process/format.h"
 #include "app/views/views_init.h"
 #include "toolkit/events/handlers.h"
 
@@ -79,8 +80,10 @@ const app_initialiser app_initialisers[] = {
     //     memory limit)
     {"choices", choices_init},
     {"scrap", init_scrap},
-    // 12: DDE server window; 13: user filters; 14: palettes; 15: choices' view-closing handler;
-    // 16: snapper
+    // 12: DDE server window; 13: user filters
+    // 14: palettes (the Palettes folder, and the format command)
+    {"palettes", format_init},
+    // 15: choices' view-closing handler; 16: snapper
     {nullptr, nullptr},
 };
 

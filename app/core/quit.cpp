@@ -25,12 +25,12 @@ bool app_quit()
     return false;
 }
 
-void app_shutdown()
+void app_shutdown(int status)
 {
     // Every listener gets its chance; an error does not keep the program from ending.
     tk_report_error(tk_broadcast(APPMSG_QUITTING, nullptr, 0));
     temp_files_shutdown();
-    os_exit_process(0);
+    os_exit_process(status);
 }
 
 tk_err app_quit_handler(tk_user_message*, bool* claimed)

@@ -27,18 +27,20 @@ tk_err open_command_line_file(const char* path)
     uint32_t kind = TK_OBJECT_NONE;
     TK_TRY(tk_object_kind(path, &kind));
     if (kind == TK_OBJECT_NONE) return tk_make_error_f(APP_ERR_FILE_NOT_FOUND, path);
+    if (kind == TK_OBJECT_DIRECTORY) return tk_make_error_text(0, "{ENOREADD}", tk_leaf_name(path));
     return startup_open_file(path);
 }
 
-// Chooses the first document from the arguments.
+// Chooses the first document from the arguments. A file that cannot be shown is reported, and a
+// new picture is shown instead: the program never runs on without a window.
 tk_err first_document(int argc, char** argv)
 {
     if (argc == 3) return nullptr;
     if (argc == 2 && strcasecmp(argv[1], "-dde") == 0) return nullptr;  // a DDE client sends requests later
     if (argc == 2) {
         tk_err err = open_command_line_file(argv[1]);
-        if (!err) return nullptr;
         tk_report_error(err);
+        if (!err && startup_document_count() > 0) return nullptr;
     }
     return startup_new_document();
 }
@@ -63,23 +65,25 @@ int app_main_with(int argc, char** argv, const app_initialiser* table)
     app_set_locale();
     // The platform needs no per-thread start-up for components.
     tk_err err = tk_init("Quorix", "Quorix", "!quorix");
+    // A program that could not start (no display, say) ends with a failure status.
     if (err) {
         tk_report_error(err);
-        os_exit_process(0);
-        return 0;
+        os_exit_process(1);
+        return 1;
     }
     err = app_run_initialisers(table);
     if (err) {
         tk_report_error(err);
-        app_quit();  // no document exists yet, so this shuts down
-        return 0;
+        app_shutdown(1);  // no document exists yet
+        return 1;
     }
     tk_broadcast(APPMSG_STARTED, nullptr, 0);
     err = first_document(argc, argv);
     if (!err) err = startup_page_setup_defaults();
     if (err) {
         tk_report_error(err);
-        if (!app_quit()) return 0;
+        app_shutdown(1);
+        return 1;
     }
     tk_poll_loop();
     return 0;

@@ -58,7 +58,7 @@ tk_err bmp_save(const char* path, int32_t type)
     TK_TRY(save_frame_state(&state, nullptr));
     tk_stream stream;
     TK_TRY(tk_stream_open(path, "w", stream_buffer, &stream));
-    return tk_stream_close(&stream, bmp_write(&stream, state->image, type != type_dib));
+    return tk_stream_close(&stream, bmp_write(&stream, state->image, state->mask, type != type_dib));
 }
 
 const FileFormat bmp_format = {

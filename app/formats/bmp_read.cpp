@@ -61,6 +61,7 @@ struct BmpInfo {
     uint32_t colours_used;
     uint32_t masks[3];
     bool masks_in_header;
+    uint32_t alpha_mask;  // headers from 56 bytes on; used for 32-bit pixels only
     uint32_t colour_space;
     uint32_t intent;
     uint32_t profile_offset, profile_size;
@@ -100,6 +101,7 @@ tk_err parse_header(const uint8_t* bytes, uint32_t size, BmpInfo* info)
             info->masks_in_header = true;
             for (int i = 0; i < 3; ++i) info->masks[i] = word_at(bytes + 40 + 4 * i);
         }
+        if (size >= 56) info->alpha_mask = word_at(bytes + 52);
         if (size >= 60) info->colour_space = word_at(bytes + 56);
         if (size >= 124) {
             info->intent = word_at(bytes + 108);
@@ -179,8 +181,9 @@ int32_t image_row_of(const BmpInfo& info, int64_t file_row)
     return static_cast<int32_t>(info.top_down ? file_row : info.height - 1 - file_row);
 }
 
-// Turns one stored row into the in-memory layout, in place (both have the same length).
-void convert_row(const BmpInfo& info, const Field fields[3], uint8_t* row)
+// Turns one stored row into the in-memory layout, in place (both have the same length). With an
+// alpha field (32-bit pixels only) each pixel's alpha goes to ALPHA.
+void convert_row(const BmpInfo& info, const Field fields[4], uint8_t* row, uint8_t* alpha)
 {
     int32_t width = info.width;
     switch (info.bits) {
@@ -207,20 +210,31 @@ void convert_row(const BmpInfo& info, const Field fields[3], uint8_t* row)
             at[1] = static_cast<uint8_t>(component(pixel, fields[1], 8));
             at[2] = static_cast<uint8_t>(component(pixel, fields[2], 8));
             at[3] = 0;
+            if (alpha) alpha[x] = static_cast<uint8_t>(component(pixel, fields[3], 8));
         }
         break;
     default: break;
     }
 }
 
-tk_err read_uncompressed(tk_stream* stream, const BmpInfo& info, const Field fields[3], Image* image)
+// The rows, and with MASK (an 8-bit mask for the alpha field) the alpha of each pixel; *OUT_SEEN
+// tells whether any pixel had alpha other than 0.
+tk_err read_uncompressed(tk_stream* stream, const BmpInfo& info, const Field fields[4], Image* image, Image* mask,
+                         bool* out_seen)
 {
     size_t row_bytes = static_cast<size_t>(image->row_words) * 4;
+    std::vector<uint8_t> alpha(mask ? static_cast<size_t>(mask->row_words) * 4 : 0);
     for (int64_t i = 0; i < info.height; ++i) {
         uint8_t* row = nullptr;
         TK_TRY(image_row_write(image, image_row_of(info, i), &row));
         TK_TRY(tk_stream_read_all(stream, row, row_bytes));
-        convert_row(info, fields, row);
+        convert_row(info, fields, row, mask ? alpha.data() : nullptr);
+        if (mask) {
+            uint8_t* out = nullptr;
+            TK_TRY(image_row_write(mask, image_row_of(info, i), &out));
+            std::memcpy(out, alpha.data(), alpha.size());
+            *out_seen = *out_seen || std::any_of(alpha.begin(), alpha.end(), [](uint8_t value) { return value != 0; });
+        }
         lp_progress(i + 1, info.height);
     }
     return nullptr;
@@ -363,13 +377,16 @@ tk_err read_headers(tk_stream* stream, bool file_header, int64_t file_length, Bm
     return nullptr;
 }
 
-void choose_fields(const BmpInfo& info, Field fields[3])
+// The colour fields, and the alpha field of 32-bit pixels whose header names one (as version 4 and
+// 5 headers written with transparency do).
+void choose_fields(const BmpInfo& info, Field fields[4])
 {
-    uint32_t masks[3] = {0, 0, 0};
+    uint32_t masks[4] = {0, 0, 0, 0};
     if (info.compression == BI_BITFIELDS) std::copy(info.masks, info.masks + 3, masks);
     else if (info.bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
     else masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    for (int i = 0; i < 3; ++i) fields[i] = field_of(masks[i]);
+    if (info.bits == 32 && !(info.alpha_mask & (masks[0] | masks[1] | masks[2]))) masks[3] = info.alpha_mask;
+    for (int i = 0; i < 4; ++i) fields[i] = field_of(masks[i]);
 }
 
 // Run-length data may leave rows out, so a tiny file can state a huge picture; a picture much larger
@@ -414,22 +431,29 @@ tk_err bmp_read(tk_stream* stream, bool file_header, int64_t file_length, FrameS
         fmt_profile_description(profile.data(), profile.size(), profile_description, sizeof profile_description);
     }
 
+    Field fields[4];
+    choose_fields(info, fields);
     FrameState* state = nullptr;
-    TK_TRY(state_create(info.width, info.height, info.bits, &state));
+    TK_TRY(state_create_masked(info.width, info.height, info.bits, fields[3].mask ? 8 : 0, &state));
     Image* image = state->image;
     image->x_res = dpi_of(info.x_ppm, bmp_settings.default_x_res);
     image->y_res = dpi_of(info.y_ppm, bmp_settings.default_y_res);
     image->colour_space = IMAGE_RGB;
+    if (state->mask) {
+        state->mask->x_res = image->x_res;
+        state->mask->y_res = image->y_res;
+    }
     describe(info, profile_description, out_info);
-    Field fields[3];
-    choose_fields(info, fields);
+    bool alpha_seen = false;
     tk_err err = read_palette(stream, info, image);
     if (!err && !profile.empty()) err = fmt_profile_attach(image, profile.data(), profile.size());
     if (!err) err = tk_stream_seek(stream, data_offset);
     if (!err) {
         if (info.compression == BI_RLE8 || info.compression == BI_RLE4) err = RleDecoder{info, image, stream, {}}.run();
-        else err = read_uncompressed(stream, info, fields, image);
+        else err = read_uncompressed(stream, info, fields, image, state->mask, &alpha_seen);
     }
+    // Writers that name an alpha field but leave it all zero mean no transparency at all.
+    if (!err && state->mask && !alpha_seen) image_destroy(&state->mask);
     if (err) {
         state_destroy(&state);
         return err;

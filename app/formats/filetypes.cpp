@@ -87,3 +87,19 @@ const char* first_extension(int type)
             if (entry->type == -2 && entry->extension) return entry->extension;
     return "dat";
 }
+
+void type_name_of(int type, char* out, size_t capacity)
+{
+    if (capacity == 0) return;
+    out[0] = '\0';
+    for (const FileTypeTableLink* link = chain; link; link = link->next)
+        for (const FileTypeEntry* entry = link->table; entry->type != -1; ++entry) {
+            if (entry->type != type || !entry->name) continue;
+            const char* open = std::strstr(entry->name, " (");
+            size_t length = open ? static_cast<size_t>(open - entry->name) : std::strlen(entry->name);
+            if (length >= capacity) length = capacity - 1;
+            std::memcpy(out, entry->name, length);
+            out[length] = '\0';
+            return;
+        }
+}

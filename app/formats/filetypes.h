@@ -1,5 +1,6 @@
 // File type numbers from names: the chain of file type tables (extension to RISC OS type).
 #pragma once
+#include <cstddef>
 
 // One entry of a file type table: the type number, an extension without its dot (null for a
 // table's default entry) and the type's name as shown in file dialogs. A table ends with an
@@ -30,3 +31,6 @@ void filetypes_clear();
 int type_from_name(const char* path);
 // The first extension of TYPE in the chain, or "dat" when none has it.
 const char* first_extension(int type);
+// The name of TYPE in the file type tables without its patterns ("Text" for "Text (*.txt)"),
+// into OUT (CAPACITY bytes); "" when no table names it.
+void type_name_of(int type, char* out, size_t capacity);

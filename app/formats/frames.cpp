@@ -32,6 +32,26 @@ tk_err fmt_frame_set_state(Document* doc, int32_t index, FrameState* state, cons
     return nullptr;
 }
 
+tk_err fmt_frame_error(const Document* doc, int32_t index, tk_err err)
+{
+    if (!err || err->number == TK_ERR_REPORTED || index < 0 || index >= doc->frame_count) return err;
+    // The text is made from a copy: the new error takes the block the old one is in.
+    const tk_error_block original = *err;
+    return tk_make_error_text(original.number, "{EFRAME}", static_cast<int>(index), doc->frames[index].name, original.text);
+}
+
+tk_err fmt_frame_failed(Document* doc, int32_t index, const InfoText& info, tk_err err)
+{
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
+    if (!err || index < 0 || index >= doc->frame_count) return err;
+    InfoText text = info;
+    if (text.length && text.text[text.length - 1] != '\n') info_add(&text, "\n");
+    info_add(&text, "%s", err->text);
+    frame_set_info(&doc->frames[index], text.text);  // without it the frame only lacks its lines
+    return err;
+}
+
 tk_err fmt_open_read(const char* path, int64_t buffer_size, tk_stream* stream, int64_t* out_length)
 {
     TK_TRY(tk_stream_open(path, "r", buffer_size, stream));

@@ -10,10 +10,12 @@
 #include "app/core/startup_hooks.h"
 #include "app/formats/codec.h"
 #include "app/formats/filetypes.h"
+#include "app/formats/frames.h"
 #include "toolkit/base/report.h"
 #include "toolkit/base/strfmt.h"
 #include "toolkit/files/catalogue.h"
 #include "toolkit/files/memfile.h"
+#include "toolkit/files/paths.h"
 
 namespace {
 
@@ -41,9 +43,11 @@ tk_err read_into(Document* doc, const FileFormat* format, const char* path, int3
     return err;
 }
 
-// A failed read leaves no document behind.
+// A failed read leaves no document behind; the read's error is the one returned.
 tk_err drop_made(tk_err err)
 {
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     doc_destroy(&state.made);
     return err;
 }
@@ -52,6 +56,17 @@ tk_err apply_palette(const char* path, int32_t type, View* target)
 {
     if (type == FILE_TYPE_PALETTE && target && hooks && hooks->apply_palette) return hooks->apply_palette(path, target);
     return nullptr;
+}
+
+// Why PATH, of a TYPE that no format reads, cannot be opened as a document.
+tk_err unreadable(const char* path, int32_t type)
+{
+    const char* leaf = tk_leaf_name(path);
+    if (type == FILE_TYPE_PALETTE) return tk_make_error_text(0, "{ENOREADP}", leaf);
+    char name[64];
+    type_name_of(type, name, sizeof name);
+    if (type == TK_TYPE_DATA || !name[0]) return tk_make_error_text(0, "{ENOREADX}", leaf);
+    return tk_make_error_text(0, "{ENOREAD}", leaf, name);
 }
 
 Document* document_of(View* view)
@@ -74,7 +89,7 @@ tk_err load_new_document(const char* path, int32_t type, View* target, int32_t f
     state.made = nullptr;
     state.format = find_format(type);
     state.put_off = false;
-    if (!state.format) return apply_palette(path, type, target);
+    if (!state.format) return type == FILE_TYPE_PALETTE && target ? apply_palette(path, type, target) : unreadable(path, type);
     Document* doc = nullptr;
     TK_TRY(doc_create(&doc, choices.default_width, choices.default_height));
     tk_strncpy_quiet(doc->name, path, sizeof doc->name);
@@ -108,6 +123,7 @@ tk_err open_document_file(const char* path)
 {
     uint32_t kind = TK_OBJECT_NONE;
     TK_TRY(tk_object_kind(path, &kind));
+    if (kind == TK_OBJECT_DIRECTORY) return tk_make_error_text(0, "{ENOREADD}", tk_leaf_name(path));
     if (kind != TK_OBJECT_FILE) return tk_make_error_f(FMT_ERR_FILE_NOT_FOUND, path);
     return startup_open_file(path);
 }
@@ -184,7 +200,7 @@ tk_err load_frame_of(Document* doc, int32_t index)
 {
     const FileFormat* format = find_format(doc->file_type);
     if (!format || !format->load_frame) return nullptr;
-    return format->load_frame(doc, index);
+    return fmt_frame_error(doc, index, format->load_frame(doc, index));
 }
 
 tk_err load_file_event(const char* path, int32_t file_type, intptr_t, intptr_t)

@@ -13,15 +13,17 @@ constexpr int32_t FILE_TYPE_PALETTE = 0xFED;
 Document* load_document();
 
 // Opens the file PATH as a new document and its first view (the command line). Error 384 ("File
-// not found (%s).") when PATH names no file; otherwise the type comes from the name.
+// not found (%s).") when PATH names nothing, a plain-text error for a folder; otherwise the type
+// comes from the name.
 tk_err open_document_file(const char* path);
 
 // Loads PATH of file TYPE as a new document, in two steps as the toolkit's load requests do: the
 // first creates the document and reads the file, unless the read is put off (not FORCED, not from
 // memory, and LongProcess is Multitask); the second (load_new_finish) runs a put-off read inside a
 // long process, calls the format's load_done and opens a view on the document. A failed read
-// destroys the document and returns the error. A type without a format does nothing, except that
-// a palette file (0xFED) with a TARGET view is applied to that view's frame.
+// destroys the document and returns the error. A palette file (0xFED) with a TARGET view is
+// applied to that view's frame; any other type without a format is an error saying that Quorix
+// does not read files of that type (and nothing is made).
 tk_err load_new_document(const char* path, int32_t type, View* target, int32_t forced);
 tk_err load_new_finish(View* target);
 // The document the last load_new_document made (until the next), or null.

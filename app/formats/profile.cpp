@@ -1,13 +1,23 @@
-// Embedded colour profiles: the hooks to colour management and the description of a profile.
+// Embedded colour profiles: handing them between files and images, and the description of a profile.
 #include "app/formats/profile.h"
 
 #include <cstdint>
 #include <cstring>
 
+#include "app/image/profile_table.h"
+
 namespace {
 
-fmt_profile_attach_fn attach_hook = nullptr;
-fmt_profile_bytes_fn bytes_hook = nullptr;
+// Without colour management the bytes go into the image's profile table entry as they are.
+tk_err attach_to_table(Image* image, const void* data, size_t size) { return profile_embed(&image->profile, data, size); }
+
+bool bytes_from_table(const Image* image, const void** out_data, size_t* out_size)
+{
+    return profile_embedded_data(&image->profile, out_data, out_size);
+}
+
+fmt_profile_attach_fn attach_hook = attach_to_table;
+fmt_profile_bytes_fn bytes_hook = bytes_from_table;
 
 uint32_t big_word(const uint8_t* at) { return (uint32_t{at[0]} << 24) | (at[1] << 16) | (at[2] << 8) | at[3]; }
 
@@ -28,18 +38,15 @@ void copy_text(const uint8_t* text, size_t length, bool wide, char* out, size_t 
 
 void fmt_set_profile_hooks(fmt_profile_attach_fn attach, fmt_profile_bytes_fn bytes)
 {
-    attach_hook = attach;
-    bytes_hook = bytes;
+    attach_hook = attach ? attach : attach_to_table;
+    bytes_hook = bytes ? bytes : bytes_from_table;
 }
 
-tk_err fmt_profile_attach(Image* image, const void* data, size_t size)
-{
-    return attach_hook ? attach_hook(image, data, size) : nullptr;
-}
+tk_err fmt_profile_attach(Image* image, const void* data, size_t size) { return attach_hook(image, data, size); }
 
 bool fmt_profile_bytes(const Image* image, const void** out_data, size_t* out_size)
 {
-    return bytes_hook && bytes_hook(image, out_data, out_size);
+    return bytes_hook(image, out_data, out_size);
 }
 
 void fmt_profile_description(const void* data, size_t size, char* out, size_t capacity)

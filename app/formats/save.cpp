@@ -2,9 +2,12 @@
 #include "app/formats/save.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/core/document.h"
 #include "app/core/longproc.h"
+#include "platform/os_file.h"
 #include "toolkit/base/report.h"
 #include "toolkit/base/strfmt.h"
 #include "toolkit/files/files.h"
@@ -46,7 +49,41 @@ void file_name_of(const char* frame_name, char* out, size_t capacity)
     }
 }
 
+// Puts TARGET in place of every mention of TEMPORARY in the text of the kept error ERR, so that a
+// failure to create or write the temporary file is told of the file the user named.
+void name_target(tk_error_block* err, const char* temporary, const char* target)
+{
+    const size_t temporary_length = std::strlen(temporary);
+    if (!temporary_length) return;
+    std::string text = err->text;
+    for (size_t at = text.find(temporary); at != std::string::npos; at = text.find(temporary, at + std::strlen(target)))
+        text.replace(at, temporary_length, target);
+    tk_strncpy_quiet(err->text, text.c_str(), sizeof err->text);
+}
+
+// The document is about to write over the file it reads frames from: every frame is read now and
+// the document reads no more from that file, so all of them stay in memory while it is open. A
+// frame that cannot be read stops the save.
+tk_err keep_frames_in_memory(Document* doc)
+{
+    for (int32_t i = 0; i < doc->frame_count; ++i) TK_TRY(frame_load(doc, current_view, i));
+    doc->file_type = -1;
+    return nullptr;
+}
+
+// Whether the frames of DOC can be read from its file again once they leave memory.
+bool frames_reload(const Document* doc)
+{
+    const FileFormat* format = find_format(doc->file_type);
+    return format && format->load_frame;
+}
+
 }  // namespace
+
+bool save_replaces_source(const Document* doc, const char* path)
+{
+    return doc && doc->frame_count > 1 && os_file_same(path, doc->path);
+}
 
 tk_err save_frame_state(FrameState** out_state, Frame** out_frame)
 {
@@ -65,17 +102,30 @@ tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const 
 {
     if (!format->save) return nullptr;
     if (tk_memsink_active()) return run_writer(doc, frame, format, path, type, true);
+    const bool replaces_source = save_replaces_source(doc, path);
+    if (replaces_source) TK_TRY(keep_frames_in_memory(doc));
     char temporary[1024];
     TK_TRY(tk_snprintf(sizeof temporary, nullptr, temporary, "%s.%d.qxtmp", path, tk_process_id()));
     tk_err err = run_writer(doc, frame, format, temporary, type, false);
     if (!err) err = tk_sys_move_file(temporary, path);
     if (err) {
-        tk_delete(temporary);  // a writer that failed early may have made nothing
+        // Deleting the temporary file makes errors of its own (none when there is nothing to
+        // delete): the writer's is kept, and told with the name the user gave.
+        static tk_error_block kept;
+        err = tk_error_keep(&kept, nullptr, err);
+        tk_delete(temporary);
+        name_target(&kept, temporary, path);
         return err;
     }
     if (update_document) {
         tk_strncpy_quiet(doc->name, path, sizeof doc->name);
-        doc_mark_saved(doc);
+        // The file now holds this frame alone: the others are kept only in the document.
+        if (replaces_source) {
+            doc->modified = 1;
+            doc_retitle(doc);
+        } else {
+            doc_mark_saved(doc);
+        }
     }
     return nullptr;
 }
@@ -94,7 +144,7 @@ tk_err save_frames(Document* doc, const FileFormat* format, const char* director
                                : tk_snprintf(sizeof path, nullptr, path, "%s/%s", directory, leaf);
         if (!err) err = save_frame(doc, i, format, path, type, false);
         // Frames decoded only to be saved are let go again, as a view moving on would.
-        if (!was_loaded) frame_unload(doc, nullptr, i);
+        if (!was_loaded && frames_reload(doc)) frame_unload(doc, nullptr, i);
         if (err) {
             tk_report_error(err);
             failed = true;

@@ -12,11 +12,19 @@ struct Frame;
 // record. Writers call this from their save operation. Error 5 outside a save.
 tk_err save_frame_state(FrameState** out_state, Frame** out_frame);
 
+// Whether writing one frame of DOC to PATH would replace the file DOC reads its frames from while
+// DOC has other frames, which that file would then no longer hold.
+bool save_replaces_source(const Document* doc, const char* path);
+
 // Writes frame FRAME of DOC to PATH with FORMAT's writer (as TYPE). A file target is written under
-// a temporary name beside PATH and renamed over it only when the writer succeeded; on failure the
-// temporary file is removed and PATH is left as it was. With the memory sink set the writer fills
-// the sink directly. With UPDATE_DOCUMENT a successful save to a file makes PATH the document's
-// name and clears its modified flag; the document's type and the file its frames load from stay.
+// a temporary name beside PATH (unique to this process) and renamed over it only when the writer
+// succeeded; on failure the temporary file is removed, PATH is left as it was, and the error names
+// PATH. With the memory sink set the writer fills the sink directly. With UPDATE_DOCUMENT a
+// successful save to a file makes PATH the document's name and clears its modified flag; the
+// document's type and the file its frames load from stay. When PATH is the file the document reads
+// its other frames from (save_replaces_source), every frame is read first and the document keeps
+// them all in memory from then on (its type becomes -1); such a save leaves the document modified.
+// A frame that cannot be read then stops the save with its error.
 tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type,
                   bool update_document);
 

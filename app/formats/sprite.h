@@ -48,7 +48,8 @@ tk_err sprite_header_read(tk_stream* stream, SpriteHeader* out_header);
 tk_err sprite_layout(const SpriteHeader& header, SpriteLayout* out_layout);
 // Decodes the sprite whose header starts at SPRITE_START in a file of FILE_LENGTH bytes into a new
 // frame state (image, and mask when the sprite has one), and writes its information text into
-// INFO. Offsets and sizes the file cannot hold give error 283 before anything is allocated.
+// INFO. Offsets and sizes the file cannot hold give error 283 before anything is allocated. Once
+// the header has been read INFO is written even when decoding fails (with what the header says).
 tk_err sprite_decode(tk_stream* stream, int64_t sprite_start, int64_t file_length, FrameState** out_state,
                      InfoText* out_info);
 

@@ -45,7 +45,12 @@ tk_err sprite_load(const char* path, int32_t, View*, int32_t)
         err = tk_stream_seek(&stream, position);
         if (!err) err = sprite_header_read(&stream, &header);
         if (!err) err = sprite_frame_add(doc, position, header, &index);
-        if (!err && i == 0) err = sprite_frame_decode(doc, index, &stream, length);
+        if (!err && i == 0) {
+            // A first sprite that cannot be decoded ends the load only when it is the only one: any
+            // other is reported (with its name) when it is shown, and the rest can still be seen.
+            tk_err decode_err = sprite_frame_decode(doc, index, &stream, length);
+            if (decode_err && area[0] == 1) err = fmt_frame_error(doc, index, decode_err);
+        }
         // Each sprite is at least a header long, so the walk always moves on through the file.
         if (!err && i + 1 < area[0] && header.next < SPRITE_HEADER_SIZE) err = fmt_corrupt();
         position += header.next;
@@ -123,8 +128,9 @@ tk_err sprite_frame_add(Document* doc, int64_t position, const SpriteHeader& hea
 tk_err sprite_frame_decode(Document* doc, int32_t index, tk_stream* stream, int64_t length)
 {
     FrameState* state = nullptr;
-    InfoText info;
-    TK_TRY(sprite_decode(stream, doc->frames[index].file_offset, length, &state, &info));
+    InfoText info{};
+    tk_err err = sprite_decode(stream, doc->frames[index].file_offset, length, &state, &info);
+    if (err) return fmt_frame_failed(doc, index, info, err);
     return fmt_frame_set_state(doc, index, state, info);
 }
 

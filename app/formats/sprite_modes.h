@@ -26,6 +26,6 @@ void sprite_modes_clear();
 int32_t sprite_modes_count();
 
 // Looks MODE (an old-format mode word with bit 31 cleared) up: first in the modes.txt list, then
-// among the standard modes of the built-in table (0-49 and 82; 128-255 stand for the same modes as
-// their value modulo 128). False, with *OUT_MODE untouched, when neither knows it.
+// among the standard modes of the built-in table (0-49 and 82; larger numbers stand for the same
+// modes as their value modulo 128). False, with *OUT_MODE untouched, when neither knows it.
 bool sprite_mode_find(int32_t mode, SpriteMode* out_mode);

@@ -83,17 +83,24 @@ tk_err read_mask_rows(tk_stream* stream, int64_t sprite_start, const SpriteHeade
     return nullptr;
 }
 
-void describe(const SpriteHeader& header, const SpriteLayout& layout, InfoText* info)
+// The information text of a sprite; without a LAYOUT (a header that cannot be decoded) the lines
+// the header alone gives.
+void describe(const SpriteHeader& header, const SpriteLayout* layout, InfoText* info)
 {
     char name[40];
     fmt_latin1_to_utf8(header.name, name, sizeof name);
+    const uint32_t word = header.mode & 0x7FFFFFFF;
+    const bool new_format = (word >> 27) != 0;
+    const int32_t palette_entries = header.image_offset >= SPRITE_HEADER_SIZE
+                                        ? static_cast<int32_t>((header.image_offset - SPRITE_HEADER_SIZE) / 8)
+                                        : 0;
     info_clear(info);
     info_add(info, "Acorn sprite file - \"%s\"\n", name);
-    info_add(info, "%d x %d pixels, %d bpp\n", layout.width, layout.height, layout.bits_per_pixel);
-    if (layout.new_format) info_add(info, "Type %d. Palette entries %d\n", layout.type, layout.palette_entries);
-    else info_add(info, "Mode %d. Palette entries %d\n", layout.mode, layout.palette_entries);
-    info_add(info, "%s %s. Palette %s.", layout.alpha_mask ? "Alpha" : "Mask", layout.mask_bits ? "Yes" : "No",
-             layout.palette_entries ? "Yes" : "No");
+    if (layout) info_add(info, "%d x %d pixels, %d bpp\n", layout->width, layout->height, layout->bits_per_pixel);
+    if (new_format) info_add(info, "Type %d. Palette entries %d\n", static_cast<int>(word >> 27), palette_entries);
+    else info_add(info, "Mode %d. Palette entries %d\n", static_cast<int>(word), palette_entries);
+    info_add(info, "%s %s. Palette %s.", header.mode >> 31 ? "Alpha" : "Mask",
+             header.mask_offset != header.image_offset ? "Yes" : "No", palette_entries ? "Yes" : "No");
 }
 
 }  // namespace
@@ -176,7 +183,9 @@ tk_err sprite_decode(tk_stream* stream, int64_t sprite_start, int64_t file_lengt
     SpriteLayout layout;
     TK_TRY(tk_stream_seek(stream, sprite_start));
     TK_TRY(sprite_header_read(stream, &header));
-    TK_TRY(sprite_layout(header, &layout));
+    tk_err layout_err = sprite_layout(header, &layout);
+    describe(header, layout_err ? nullptr : &layout, out_info);
+    TK_TRY(layout_err);
     TK_TRY(fmt_check_within(sprite_start + header.image_offset, layout.row_bytes * layout.height, file_length));
     if (layout.mask_bits)
         TK_TRY(fmt_check_within(sprite_start + header.mask_offset, layout.mask_row_bytes * layout.height, file_length));
@@ -191,7 +200,6 @@ tk_err sprite_decode(tk_stream* stream, int64_t sprite_start, int64_t file_lengt
         state->mask->x_res = layout.x_res;
         state->mask->y_res = layout.y_res;
     }
-    describe(header, layout, out_info);
     tk_err err = read_palette(stream, sprite_start, layout, image);
     if (!err) err = read_image_rows(stream, sprite_start, header, layout, image);
     if (!err && state->mask) err = read_mask_rows(stream, sprite_start, header, layout, state->mask);

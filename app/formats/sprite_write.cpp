@@ -55,6 +55,7 @@ struct Plan {
     int64_t row_words;
     int64_t image_bytes;
     int32_t mask_bits;     // 0, 1, the depth, or 8 for an alpha mask
+    bool alpha;            // the mask is an alpha mask (not an 8 bpp image's own-depth mask)
     int64_t mask_row_bytes;
     int64_t mask_bytes;
     int64_t sprite_bytes;
@@ -70,6 +71,7 @@ tk_err plan_sprite(const Image* image, const Image* mask, Plan* out)
     plan.row_words = (int64_t{image->width} * plan.stored_depth + 31) / 32;
     plan.image_bytes = plan.row_words * image->height * 4;
     if (mask && mask->bits_per_pixel == 8) {
+        plan.alpha = true;
         plan.mask_bits = 8;
         plan.mask_row_bytes = (int64_t{image->width} + 3) / 4 * 4;
     } else if (mask) {
@@ -115,12 +117,12 @@ tk_err write_sprite_header(tk_stream* stream, const Image* image, const Plan& pl
     put_word(header + 32, image_offset);
     put_word(header + 36, plan.mask_bits ? static_cast<uint32_t>(image_offset + plan.image_bytes) : image_offset);
     uint32_t mode;
-    if (plan.depth <= 8 && !sprite_settings.new_format && plan.mask_bits != 8) {
+    if (plan.depth <= 8 && !sprite_settings.new_format && !plan.alpha) {
         bool rectangular = image->y_res < image->x_res;
         int index = depth_index(plan.depth);
         mode = static_cast<uint32_t>(rectangular ? sprite_settings.rect_modes[index] : sprite_settings.square_modes[index]);
     } else {
-        mode = sprite_mode_word(plan.depth, image->x_res, image->y_res, image->colour_space, plan.mask_bits == 8);
+        mode = sprite_mode_word(plan.depth, image->x_res, image->y_res, image->colour_space, plan.alpha);
     }
     put_word(header + 40, mode);
     return tk_stream_write_all(stream, header, sizeof header);

@@ -5,15 +5,15 @@
 #include <limits>
 
 #include "app/image/memory.h"
+#include "app/image/profile_table.h"
 #include "toolkit/base/heap.h"
 
 namespace {
 
 int32_t chunk_size = 32768;
 
-void profile_nothing(ColourProfileRef*) {}
-image_profile_hook profile_add = profile_nothing;
-image_profile_hook profile_drop = profile_nothing;
+image_profile_hook profile_add = profile_add_reference;
+image_profile_hook profile_drop = profile_release;
 
 bool depth_is_valid(int32_t bits_per_pixel)
 {
@@ -144,6 +144,18 @@ tk_err image_copy(const Image* source, Image** out_copy)
     return nullptr;
 }
 
+void image_copy_description(const Image* source, Image* destination)
+{
+    if (destination == source) return;
+    destination->x_res = source->x_res;
+    destination->y_res = source->y_res;
+    std::memcpy(destination->palette, source->palette, sizeof destination->palette);
+    destination->palette_size = source->palette_size;
+    destination->colour_space = source->colour_space;
+    std::memcpy(destination->transform, source->transform, sizeof destination->transform);
+    image_share_profile(destination, source);
+}
+
 tk_err image_clear(Image* image)
 {
     int64_t stride = int64_t{image->row_words} * 4;
@@ -216,8 +228,16 @@ tk_err image_rows_write_write(Image* image_a, int32_t row_a, uint8_t** out_a, Im
     return rows_pair(image_a, row_a, WRITE, out_a, image_b, row_b, WRITE, out_b);
 }
 
+void image_share_profile(Image* to, const Image* from)
+{
+    if (to == from) return;
+    profile_drop(&to->profile);
+    to->profile = from->profile;
+    profile_add(&to->profile);
+}
+
 void image_set_profile_hooks(image_profile_hook add_reference, image_profile_hook drop_reference)
 {
-    profile_add = add_reference ? add_reference : profile_nothing;
-    profile_drop = drop_reference ? drop_reference : profile_nothing;
+    profile_add = add_reference ? add_reference : profile_add_reference;
+    profile_drop = drop_reference ? drop_reference : profile_release;
 }

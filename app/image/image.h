@@ -97,6 +97,11 @@ void image_destroy(Image** image);
 // reference); resolution, palette, palette size, colour space and transform are copied and a
 // colour profile reference is added. A null SOURCE makes nothing (*OUT_COPY null) and succeeds.
 tk_err image_copy(const Image* source, Image** out_copy);
+// Copies what SOURCE's header says about its pixels beyond their size and depth into DESTINATION:
+// resolution, the palette table (entries, count, colour space), transform and colour profile (whose
+// reference moves from DESTINATION's old profile to SOURCE's). For an operation that builds a new
+// image from an old one.
+void image_copy_description(const Image* source, Image* destination);
 // Writes zero to every byte of every row (through image_row_write).
 tk_err image_clear(Image* image);
 
@@ -137,7 +142,11 @@ tk_err image_copy_mask(const FrameState* source, FrameState* destination);
 
 // --- colour profile references ------------------------------------------------------------------
 
-// Hooks that colour management installs to count references to its profile table entries. Until
-// then, adding and dropping references does nothing.
+// IMAGE TO takes FROM's colour profile reference (one more reference to it), letting go of its own:
+// a picture made from another (a reduced copy, the result of an edit) keeps its profile.
+void image_share_profile(Image* to, const Image* from);
+
+// The functions that count references to the entries of the colour profile table: by default the
+// table of app/image/profile_table.h; null restores it.
 using image_profile_hook = void (*)(ColourProfileRef* profile);
 void image_set_profile_hooks(image_profile_hook add_reference, image_profile_hook drop_reference);

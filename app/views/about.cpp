@@ -110,6 +110,9 @@ tk_err about_box_open()
     if (!err) err = tk_register_key(window, nullptr, about_key);
     if (!err) err = tk_open_centred(window, 0);
     if (err) {
+        // Taking the window down again may fail too; the error kept is the first.
+        static tk_error_block kept;
+        err = tk_error_keep(&kept, nullptr, err);
         forget();
         return err;
     }

@@ -1,10 +1,12 @@
 // The type lists of the file dialogs and the extension that follows the chosen type.
 #include "app/views/file_filters.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "app/formats/filetypes.h"
 #include "toolkit/base/strfmt.h"
 
 namespace {
@@ -31,6 +33,15 @@ void text_without_patterns(const char* text, char* out, size_t capacity)
         }
     }
     while (length && out[length - 1] == ' ') out[--length] = '\0';
+}
+
+// Three hexadecimal digits: a RISC OS file type as a suffix, unlike other text after a comma.
+bool is_type_suffix(const char* text)
+{
+    if (std::strlen(text) != 3) return false;
+    for (const char* c = text; *c; ++c)
+        if (!std::isxdigit(static_cast<unsigned char>(*c))) return false;
+    return true;
 }
 
 }  // namespace
@@ -77,4 +88,38 @@ bool file_extension_switch(char* name, size_t capacity, const char* extension)
     name[keep] = '.';
     std::memcpy(name + keep + 1, extension, std::strlen(extension) + 1);
     return true;
+}
+
+bool file_name_switch_type(char* name, size_t capacity, const FileFormat* format)
+{
+    const char* slash = std::strrchr(name, '/');
+    char* leaf = slash ? const_cast<char*>(slash) + 1 : name;
+    char* comma = std::strrchr(leaf, ',');
+    if (std::strchr(leaf, '.') || !comma || !is_type_suffix(comma + 1))
+        return file_extension_switch(name, capacity, format_extension(format, 0));
+    if (type_from_name(name) == format->file_type) return true;
+    // The type's own suffix when the type tables know it as one, else an ordinary extension.
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%03x", static_cast<unsigned>(format->file_type) & 0xFFF);
+    bool known = false;
+    for (int32_t n = 0; const char* extension = format_extension(format, n); ++n) known = known || strcasecmp(extension, suffix) == 0;
+    if (!known) {
+        char saved = *comma;
+        *comma = '\0';
+        if (file_extension_switch(name, capacity, format_extension(format, 0))) return true;
+        *comma = saved;
+        return false;
+    }
+    const size_t keep = static_cast<size_t>(comma - name) + 1;
+    if (keep + std::strlen(suffix) + 1 > capacity) return false;
+    std::memcpy(name + keep, suffix, std::strlen(suffix) + 1);
+    return true;
+}
+
+int32_t file_name_format(const char* name, const FileFormat* const* formats, int32_t count)
+{
+    const int type = type_from_name(name);
+    for (int32_t i = 0; i < count; ++i)
+        if (formats[i]->file_type == type) return i;
+    return -1;
 }

@@ -24,3 +24,13 @@ int32_t file_filters_save_formats(const FileFormat** out_formats, int32_t capaci
 // equals it, ignoring case, stays; another one is replaced; a name without one gets "." and it.
 // False (NAME unchanged) when the result would not fit.
 bool file_extension_switch(char* name, size_t capacity, const char* extension);
+
+// Makes the file name in NAME name FORMAT's type, as the type list of the save dialog asks: a name
+// whose leaf ends in a RISC OS type suffix (",ff9", and no extension) keeps a suffix that already
+// names the type and otherwise gets the type's own (",69c"); any other name gets the format's
+// first extension as file_extension_switch gives it. False (NAME unchanged) when it would not fit.
+bool file_name_switch_type(char* name, size_t capacity, const FileFormat* format);
+
+// The position in FORMATS (COUNT of them) of the format whose type NAME names by its extension or
+// RISC OS type suffix; -1 when it names none of them.
+int32_t file_name_format(const char* name, const FileFormat* const* formats, int32_t count);

@@ -93,6 +93,8 @@ tk_err frame_show_info()
     if (!err) err = tk_register_key(window, nullptr, info_key);
     if (!err) err = tk_open_centred(window, 0);
     if (err) {
+        static tk_error_block kept;
+        err = tk_error_keep(&kept, nullptr, err);
         frame_info_close(frame);
         return err;
     }

@@ -50,8 +50,40 @@ tk_err build_columns(View* view, int32_t display_width, int32_t source_width)
     return nullptr;
 }
 
+// Masked (transparent) pixels show a light checkerboard of squares this many screen pixels wide,
+// as image viewers show transparency; partly transparent ones are blended with it.
+constexpr int32_t checker_size = 8;
+constexpr uint32_t checker_light = 0xFFFFFF;
+constexpr uint32_t checker_dark = 0xCCCCCC;
+
+uint32_t checker_at(int32_t x, int32_t row)
+{
+    return ((x / checker_size + row / checker_size) & 1) ? checker_dark : checker_light;
+}
+
+// The 32-bit colour PIXEL with opacity ALPHA (0-255) over BACKGROUND.
+uint32_t blend(uint32_t pixel, uint32_t alpha, uint32_t background)
+{
+    if (alpha == 255) return pixel;
+    if (alpha == 0) return background;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t over = (pixel >> shift) & 0xFF;
+        const uint32_t under = (background >> shift) & 0xFF;
+        out |= ((over * alpha + under * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// The opacity of each pixel of the mask row ROW (1-bit masks: 0 or 255; 8-bit: their value).
+void mask_opacity(const Image* mask, const uint8_t* row, uint8_t* out)
+{
+    for (int32_t x = 0; x < mask->width; ++x)
+        out[x] = mask->bits_per_pixel == 8 ? row[x] : ((row[x >> 3] >> (x & 7)) & 1) ? 255 : 0;
+}
+
 // Converts one source row into a display row: to 32-bit colour words, sampled by the column map,
-// then to the display's depth.
+// masked pixels put over the checkerboard, then to the display's depth.
 struct RowFiller {
     const View* view;
     Image* source;
@@ -63,10 +95,12 @@ struct RowFiller {
     std::vector<uint32_t> source_words;
     std::vector<uint32_t> display_words;
 
-    void fill(const uint8_t* in, uint8_t* out)
+    // OPACITY (one value per source pixel) is null for frames without a mask; ROW is the display
+    // row, which places the checkerboard.
+    void fill(const uint8_t* in, uint8_t* out, const uint8_t* opacity, int32_t row)
     {
         const int32_t width = display->width;
-        if (identity && !to_display) {
+        if (identity && !to_display && !opacity) {
             to_words(&convert, in, out, width);
             return;
         }
@@ -74,6 +108,9 @@ struct RowFiller {
         uint32_t* sampled = to_display ? display_words.data() : reinterpret_cast<uint32_t*>(out);
         const int32_t* columns = view->display_columns;
         for (int32_t x = 0; x < width; ++x) sampled[x] = source_words[static_cast<size_t>(columns[x])];
+        if (opacity)
+            for (int32_t x = 0; x < width; ++x)
+                sampled[x] = blend(sampled[x], opacity[columns[x]], checker_at(x, row));
         if (to_display) {
             RowConvert target{};
             target.inverse = view->display_inverse;
@@ -161,6 +198,10 @@ tk_err view_fill_band(View* view, int32_t band_index)
     filler.identity = view->display_map.x_num == view->display_map.x_den && display->width <= source->width;
     filler.source_words.resize(static_cast<size_t>(source->width));
     filler.display_words.resize(filler.to_display ? static_cast<size_t>(display->width) : 0);
+    Image* mask = state->mask && state->mask->width == source->width && state->mask->height == source->height
+                            ? state->mask
+                            : nullptr;
+    std::vector<uint8_t> opacity(mask ? static_cast<size_t>(source->width) : 0);
 
     const ImageBand& band = display->bands[band_index];
     const size_t stride = static_cast<size_t>(display->row_words) * 4;
@@ -168,15 +209,22 @@ tk_err view_fill_band(View* view, int32_t band_index)
     for (int32_t row = band.first_row; row < band.end_row; ++row) {
         const int32_t source_row = view_source_row(view, row, source->height);
         uint8_t* out = nullptr;
-        if (source_row == previous) {
+        // The checkerboard differs from row to row, so masked rows are each made afresh.
+        if (source_row == previous && !mask) {
             // Rows that show the same source row are converted once.
             const uint8_t* above = nullptr;
             TK_TRY(image_rows_read_write(display, row - 1, &above, display, row, &out));
             std::memcpy(out, above, stride);
         } else {
+            if (mask) {
+                // Read first: the row pointers below stay valid only until another row is read.
+                const uint8_t* mask_row = nullptr;
+                TK_TRY(image_row_read(mask, source_row, &mask_row));
+                mask_opacity(mask, mask_row, opacity.data());
+            }
             const uint8_t* in = nullptr;
             TK_TRY(image_rows_read_write(source, source_row, &in, display, row, &out));
-            filler.fill(in, out);
+            filler.fill(in, out, mask ? opacity.data() : nullptr, row);
         }
         previous = source_row;
     }

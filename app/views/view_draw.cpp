@@ -63,12 +63,13 @@ namespace {
 // Runs a redraw or update loop started with START, drawing KIND; an error still ends the loop.
 tk_err draw_loop(View* view, tk_redraw* block, int more, int32_t kind)
 {
+    static tk_error_block kept;
     tk_err first_error = nullptr;
     while (more) {
         tk_err err = first_error ? nullptr : view_draw_rectangle(view, block, kind);
-        if (err) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
         err = tk_get_rectangle(block, &more);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }
@@ -89,12 +90,13 @@ tk_err view_redraw(View* view) { return tk_force_redraw_all(view->window); }
 
 tk_err view_refresh_frame(Document* doc, int32_t frame)
 {
+    static tk_error_block kept;
     tk_err first_error = nullptr;
     for (View* view = doc->views; view; view = view->next) {
         if (view->frame != frame) continue;
         tk_err err = view_build_display(view);
         if (!err) err = view_redraw(view);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }
@@ -107,6 +109,7 @@ void view_drop_frame(Document* doc, int32_t frame)
 
 tk_err view_update_part(Document* doc, const tk_box* box, int32_t kind)
 {
+    static tk_error_block kept;
     tk_err first_error = nullptr;
     for (View* view = doc->views; view; view = view->next) {
         tk_redraw block{};
@@ -115,7 +118,7 @@ tk_err view_update_part(Document* doc, const tk_box* box, int32_t kind)
         int more = 0;
         tk_err err = tk_update_window(&block, &more);
         if (!err) err = draw_loop(view, &block, more, kind);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }

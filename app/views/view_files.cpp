@@ -24,7 +24,8 @@ tk_err doc_new_with_view()
 {
     Document* doc = nullptr;
     TK_TRY(doc_new(&doc));
-    tk_err err = view_open(doc, nullptr);
+    static tk_error_block kept;
+    tk_err err = tk_error_keep(&kept, nullptr, view_open(doc, nullptr));
     if (err) doc_destroy(&doc);
     return err;
 }

@@ -33,12 +33,13 @@ tk_err open_first_view(Document* doc) { return view_open(doc, nullptr); }
 // After a load replaced the document's frames: every view shows frame 0 afresh.
 tk_err refresh_views(Document* doc)
 {
+    static tk_error_block kept;
     tk_err first_error = nullptr;
     for (View* view = doc->views; view; view = view->next) {
         view->frame = 0;
         tk_err err = view_zoom_changed(view);
         if (!err) err = view_redraw(view);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     doc_retitle(doc);
     return first_error;

@@ -6,6 +6,7 @@
 #include "app/acquire/wia.h"
 #include "app/core/quit.h"
 #include "app/core/undo.h"
+#include "app/process/command.h"
 #include "app/views/about.h"
 #include "app/views/frame_info.h"
 #include "app/views/view_commands.h"
@@ -123,8 +124,11 @@ const menu_handler menu_handlers[] = {file_menu, view_menu, edit_menu, nothing_y
 
 bool view_command_available(const View* view, int32_t command)
 {
+    if (!view || !view->document) return false;
+    // The processing commands (app/process) run on a frame, each registered with its menu id.
+    if (process_find_menu(command)) return has_frames(view);
     const CommandEntry* entry = find(command);
-    return entry && view && view->document && entry->available(view);
+    return entry && entry->available(view);
 }
 
 bool view_command_ticked(const View* view, int32_t command)
@@ -151,6 +155,9 @@ tk_err view_menu_choose(View* view, int32_t position, int32_t command)
 {
     view_make_current(view);
     if (!view_command_available(view, command)) return nullptr;
+    bool processed = false;
+    tk_err err = process_menu_choose(command, view->document, view->frame, view, view->window, &processed);
+    if (processed) return err;
     if (position < 0 || position >= static_cast<int32_t>(sizeof menu_handlers / sizeof menu_handlers[0])) return nullptr;
     return menu_handlers[position](view, command);
 }

@@ -159,6 +159,8 @@ tk_err view_open(Document* doc, View* copy, View** out_view)
     }
     if (!err) err = place_window(view);
     if (err) {
+        static tk_error_block kept;
+        err = tk_error_keep(&kept, nullptr, err);
         dismantle(view);
         return err;
     }
@@ -185,7 +187,8 @@ tk_err view_close(View* view, bool* out_closed)
 
 tk_err view_remove(View* view)
 {
-    tk_err first_error = tk_broadcast(APPMSG_VIEW_CLOSING, view, 0);
+    static tk_error_block kept;
+    tk_err first_error = tk_error_keep(&kept, nullptr, tk_broadcast(APPMSG_VIEW_CLOSING, view, 0));
     Document* doc = view->document;
     if (doc->view_count > 1) {
         // The frame goes out of memory when no other view shows it.
@@ -195,7 +198,7 @@ tk_err view_remove(View* view)
     dismantle(view);
     if (doc->view_count == 0) {
         tk_err err = doc_destroy(&doc);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }

@@ -13,7 +13,8 @@ tk_err view_window_create(os_hwnd* out_window)
     *out_window = nullptr;
     os_hwnd window = nullptr;
     TK_TRY(tk_create_window(TPL_MAIN, nullptr, &window, nullptr));
-    tk_err err = tk_menu_bar_set(window, MENU_MAIN);
+    static tk_error_block kept;
+    tk_err err = tk_error_keep(&kept, nullptr, tk_menu_bar_set(window, MENU_MAIN));
     if (err) {
         tk_delete_window(window);
         return err;

@@ -38,11 +38,12 @@ tk_err page_changed(int32_t, void*, void* argument, intptr_t)
 {
     auto* changed = static_cast<View*>(argument);
     if (!changed || !changed->document) return nullptr;
+    static tk_error_block kept;
     tk_err first_error = nullptr;
     for (View* view = changed->document->views; view; view = view->next) {
         tk_err err = view_zoom_changed(view);
         if (!err) err = view_redraw(view);
-        if (!first_error) first_error = err;
+        first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;
 }

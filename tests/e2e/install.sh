@@ -31,16 +31,16 @@ grep -qxF "[HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix]" "$QUORIX_REGISTRY" 
 grep -qxF "@=\"$target\"" "$QUORIX_REGISTRY" || fail "installation directory not in the registry"
 
 # The log: only entries the uninstaller knows, every file and folder listed, folders after files,
-# the deepest folder first, the keys last.
+# the deepest folder first, then the installation directory with what is left in it, the keys last.
 log=$target/install.log
-grep -vqE '^(file|dir|key):' "$log" && fail "unknown log entries: $(grep -vE '^(file|dir|key):' "$log")"
+grep -vqE '^(file|dir|dirw|key|link):' "$log" && fail "unknown log entries: $(grep -vE '^(file|dir|dirw|key|link):' "$log")"
 for f in config.txt modes.txt "Palettes/Grey scale.pal" install.sums install.log; do
     grep -qxF "file:$target/$f" "$log" || fail "log lacks $f"
 done
-[ "$(grep '^dir:' "$log")" = "dir:$target/Palettes
-dir:$target" ] || fail "folders: $(grep '^dir:' "$log")"
+[ "$(grep -F "$target" "$log" | grep -E '^dirw?:')" = "dir:$target/Palettes
+dirw:$target" ] || fail "folders: $(grep -E '^dirw?:' "$log")"
 [ "$(grep -n '^key:HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\$' "$log" | cut -d: -f1)" -gt \
-  "$(grep -n '^dir:' "$log" | tail -n 1 | cut -d: -f1)" ] || fail "keys before folders"
+  "$(grep -n '^dirw\?:' "$log" | tail -n 1 | cut -d: -f1)" ] || fail "keys before folders"
 while IFS= read -r line; do
     case $line in
         file:*) [ -f "${line#file:}" ] || fail "listed file missing: $line" ;;
@@ -51,8 +51,14 @@ done <"$log"
 # The menu entry runs the program beside qxinstall, and the RISC OS types reach the desktop.
 desktop=$XDG_DATA_HOME/applications/quorix.desktop
 grep -qxF "Exec=\"$build/quorix\" %f" "$desktop" || fail "menu entry: $(grep Exec "$desktop")"
-grep -qxF "file:$desktop" "$log" || fail "log lacks the menu entry"
-grep -qxF "file:$XDG_DATA_HOME/mime/packages/quorix.xml" "$log" || fail "log lacks the types"
+grep -qxF "link:$desktop" "$log" || fail "log lacks the menu entry"
+grep -qxF "link:$XDG_DATA_HOME/mime/packages/quorix.xml" "$log" || fail "log lacks the types"
+# The folders and caches the install made for the desktop go with it.
+grep -qxF "dir:$XDG_DATA_HOME/applications" "$log" || fail "log lacks the menu folder it made"
+grep -qxF "dir:$XDG_DATA_HOME/mime" "$log" || fail "log lacks the types folder it made"
+if command -v update-mime-database >/dev/null; then
+    grep -qxF "file:$XDG_DATA_HOME/mime/mime.cache" "$log" || fail "log lacks the MIME cache the install made"
+fi
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "menu entry not valid"
 fi
@@ -71,6 +77,11 @@ grep -qx 'MaxMemory 128' "$target/config.txt" || fail "user's config.txt replace
 cmp "$work/src/modes.txt" "$target/modes.txt" || fail "modes.txt not updated"
 [ ! -e "$target/Palettes/Grey scale.pal" ] || fail "file no longer shipped left behind"
 grep -q 'Grey scale' "$target/install.log" && fail "log still lists the removed file"
+# What the first install made is still listed, though it was there before the second.
+grep -qxF "dir:$XDG_DATA_HOME/mime" "$log" || fail "a reinstall forgot the folder the first made"
+if command -v update-mime-database >/dev/null; then
+    grep -qxF "file:$XDG_DATA_HOME/mime/mime.cache" "$log" || fail "a reinstall forgot the MIME cache"
+fi
 
 # A missing data folder installs no files but still records the installation.
 rm -rf "$target" "$QUORIX_REGISTRY"

@@ -86,5 +86,51 @@ printf 'precious' >"$work/outputs/keep.bmp"
 "$build/qxconvert" --type 69c "$work/damaged/$(ls "$work/damaged" | head -1)" "$work/outputs/keep.bmp" 2>/dev/null && fail "damaged file converted"
 [ "$(cat "$work/outputs/keep.bmp")" = precious ] || fail "a failed conversion changed the existing output"
 
+# A failed save tells its own failure, of the file named: not the clean-up's, nor a temporary name.
+status=0
+"$build/qxconvert" "$work/v3-pal8.bmp" "$work/no-such-folder/out.bmp" 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -qxF "qxconvert: No such file or directory (CreateFile) (2) ($work/no-such-folder/out.bmp)" "$work/err" ||
+    fail "a missing folder: $(cat "$work/err")"
+if [ -d /sys/kernel ] && ! [ -w /sys/kernel ]; then
+    status=0
+    "$build/qxconvert" "$work/v3-pal8.bmp" /sys/kernel/out.bmp 2>"$work/err" || status=$?
+    [ "$status" = 1 ] && grep -q "(CreateFile) ([0-9]*) (/sys/kernel/out.bmp)$" "$work/err" ||
+        fail "a folder that cannot be written to: $(cat "$work/err")"
+fi
+# Runs that write the same output at the same time each use a temporary file of their own.
+for round in 1 2 3; do
+    pids=()
+    for run in 1 2 3 4; do
+        "$build/qxconvert" "$work/v5-24.bmp" "$work/same.bmp" 2>>"$work/err-same" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || fail "round $round: a run writing the same output failed: $(cat "$work/err-same")"; done
+done
+"$magick" "$work/same.bmp" null: 2>/dev/null || fail "the output written by runs at once is damaged"
+[ -z "$(ls "$work" | grep qxtmp)" ] || fail "temporary files left: $(ls "$work" | grep qxtmp)"
+
+# Alpha as ImageMagick writes it (32-bit pixels, a version 5 header) survives qxconvert, to a bitmap
+# and through a sprite, as ImageMagick reads it back.
+"$magick" -size 37x23 gradient:red-blue \( -size 37x23 gradient:white-black \) -alpha off -compose copy_opacity \
+    -composite "$work/alpha.png"
+"$magick" "$work/alpha.png" "$work/alpha.bmp"
+want=$("$magick" "$work/alpha.bmp" -depth 8 rgba:- | md5sum)
+"$build/qxconvert" "$work/alpha.bmp" "$work/alpha-out.bmp" || fail "alpha: convert"
+[ "$("$magick" "$work/alpha-out.bmp" -depth 8 rgba:- | md5sum)" = "$want" ] || fail "alpha lost through a bitmap"
+"$build/qxconvert" --set Sprite.DeepSprites=1 "$work/alpha.bmp" "$work/alpha,ff9" || fail "alpha: to a sprite"
+"$build/qxconvert" "$work/alpha,ff9" "$work/alpha-back.bmp" || fail "alpha: from the sprite"
+[ "$("$magick" "$work/alpha-back.bmp" -depth 8 rgba:- | md5sum)" = "$want" ] || fail "alpha lost through a sprite"
+
+# An embedded colour profile is written back byte for byte.
+profile=/usr/share/color/icc/ghostscript/srgb.icc
+if [ -f "$profile" ]; then
+    "$magick" -size 8x6 xc:orange -profile "$profile" "$work/profiled.bmp"
+    "$build/qxconvert" "$work/profiled.bmp" "$work/profiled-out.bmp" || fail "profile: convert"
+    in_profile=$("$python" "$files_py" profile "$work/profiled.bmp")
+    out_profile=$("$python" "$files_py" profile "$work/profiled-out.bmp")
+    [ -n "$in_profile" ] && [ "$in_profile" = "$out_profile" ] || fail "the embedded profile was not written back"
+    [ "$in_profile" = "$(od -An -v -tx1 "$profile" | tr -d ' \n')" ] || fail "ImageMagick did not embed the profile"
+fi
+
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
 echo "all bitmaps agree"

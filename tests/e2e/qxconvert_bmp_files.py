@@ -174,6 +174,18 @@ def damaged(good_path, rle_path, folder):
             out.write(data)
 
 
+def embedded_profile(path):
+    """Prints the embedded profile of a Windows 5 bitmap (hex), or nothing when it has none."""
+    with open(path, "rb") as source:
+        data = source.read()
+    header = int.from_bytes(data[14:18], "little")
+    if header < 124 or data[14 + 56:14 + 60] != b"DEBM":
+        return
+    offset = int.from_bytes(data[14 + 112:14 + 116], "little")
+    size = int.from_bytes(data[14 + 116:14 + 120], "little")
+    print(data[14 + offset:14 + offset + size].hex())
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "sources":
@@ -184,3 +196,5 @@ if __name__ == "__main__":
         sys.exit(compare(sys.argv[2], sys.argv[3]))
     elif command == "damaged":
         damaged(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "profile":
+        embedded_profile(sys.argv[2])

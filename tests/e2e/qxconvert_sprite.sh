@@ -52,6 +52,27 @@ if [ -x "$magick" ]; then
     done
 fi
 
+# Old-format sprites saved with NewFormat off keep their old mode numbers and ordinary masks (an
+# 8 bpp picture's mask is not an alpha mask).
+word_at() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+for entry in "paint-256mono-mode28-mask-pal256 0" "paint-spritefile-mode15-8-12-mask-pal 0" \
+             "paint-spritefile-mode15-8-12-mask-pal 1" "paint-spritefile-mode15-8-12-mask-pal 2" \
+             "theescape-font-mode15-mask 0"; do
+    read -r name frame <<<"$entry"
+    "$build/qxconvert" --frame "$frame" "$fixtures/$name,ff9" "$work/kept,ff9" || { fail "$name $frame: save"; continue; }
+    "$build/qxconvert" --info "$work/kept,ff9" >"$work/info"
+    "$build/qxconvert" --frame "$frame" --info "$fixtures/$name,ff9" >"$work/original-info"
+    original_mode=$(sed -n 3p "$work/original-info" | cut -d. -f1)
+    kept_mode=$(sed -n 3p "$work/info" | cut -d. -f1)
+    [ "$kept_mode" = "$original_mode" ] || fail "$name $frame: '$original_mode' became '$kept_mode'"
+    grep -qx "Mask Yes. Palette Yes." "$work/info" || fail "$name $frame: $(sed -n 4p "$work/info")"
+done
+# Old mode numbers from 256 up are taken modulo 128: 300 is mode 44.
+cp "$fixtures/pinboard-lcdtile-mode25-pal2,ff9" "$work/mode300,ff9"
+printf '\x2c\x01\x00\x00' | dd of="$work/mode300,ff9" bs=1 seek=52 conv=notrunc status=none
+"$build/qxconvert" --info "$work/mode300,ff9" >"$work/info" 2>&1 || fail "mode 300: $(cat "$work/info")"
+grep -q "^Mode 300. " "$work/info" || fail "mode 300 not described: $(cat "$work/info")"
+
 # The command line itself.
 "$build/qxconvert" --help | grep -q '^SYNOPSIS' || fail "--help"
 status=0; "$build/qxconvert" 2>/dev/null || status=$?

@@ -149,7 +149,7 @@ TEST_F(ConfirmTest, ASecondQuestionWhileOneIsOpenIsRefusedAtOnce)
 
 TEST_F(ConfirmTest, TheOwnerIsDisabledMeanwhileAndTheFocusComesBack)
 {
-    os_hwnd owner = create("BMP");
+    os_hwnd owner = create("Noise");
     tk_open_centred(owner, 0);
     tk_set_gadget_text(owner, 5, "abcdef");
     ASSERT_EQ(tk_set_caret(owner, 5, 2, 4), nullptr);

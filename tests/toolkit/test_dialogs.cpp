@@ -119,7 +119,7 @@ using CreateWindowTest = DialogTest;
 
 TEST_F(CreateWindowTest, GadgetsStandWhereTheirDialogUnitsSay)
 {
-    os_hwnd window = create("BMP", "{ABOUT} %s");
+    os_hwnd window = create("Noise", "{ABOUT} %s");
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(os_is_window_visible(window)) << "made hidden";
     char title[128];
@@ -134,18 +134,18 @@ TEST_F(CreateWindowTest, GadgetsStandWhereTheirDialogUnitsSay)
     EXPECT_GT(base_y, 8);
     os_rect client;
     os_get_client_rect(window, &client);
-    EXPECT_EQ(client.right, tk_dialog_units_x(font, 216));
-    EXPECT_EQ(client.bottom, tk_dialog_units_y(font, 128));
-    // Edit 5 of the template stands at (48, 45), 34 x 13 units.
+    EXPECT_EQ(client.right, tk_dialog_units_x(font, 212));
+    EXPECT_EQ(client.bottom, tk_dialog_units_y(font, 68));
+    // Edit 5 of the template stands at (146, 8), 34 x 13 units.
     os_hwnd edit = os_get_dlg_item(window, 5);
     ASSERT_NE(edit, nullptr);
     os_rect outer;
     os_get_window_rect(edit, &outer);
     os_point at{outer.left, outer.top};
     os_screen_to_client(window, &at);
-    EXPECT_EQ(at.x, 48 * base_x / 4);
-    EXPECT_EQ(at.y, tk_muldiv(45, base_y, 8));
-    EXPECT_EQ(outer.right - outer.left, tk_dialog_units_x(font, 48 + 34) - tk_dialog_units_x(font, 48));
+    EXPECT_EQ(at.x, tk_muldiv(146, base_x, 4));
+    EXPECT_EQ(at.y, tk_muldiv(8, base_y, 8));
+    EXPECT_EQ(outer.right - outer.left, tk_dialog_units_x(font, 146 + 34) - tk_dialog_units_x(font, 146));
     os_font gadget_font = nullptr;
     ASSERT_EQ(tk_gadget_font(window, 5, &gadget_font), nullptr);
     EXPECT_EQ(gadget_font, font);

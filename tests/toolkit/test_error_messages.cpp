@@ -1,6 +1,7 @@
 // Error blocks, error tables, the messages file and token expansion.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -55,6 +56,24 @@ TEST_F(Messages, ErrorsFromNumbers)
         EXPECT_STREQ(err->text, c.text) << c.number;
     }
     EXPECT_EQ(tk_make_error(0), nullptr);
+}
+
+TEST_F(Messages, AKeptErrorOutlivesTheErrorsMadeAfterIt)
+{
+    tk_error_block kept;
+    tk_err first = tk_error_keep(&kept, nullptr, tk_os_error(EACCES, "CreateFile", "%s", "/out.bmp"));
+    ASSERT_EQ(first, &kept);
+    const std::string text = first->text;
+    // Clean-up that fails in the same family of errors neither changes nor replaces the first.
+    tk_err later = tk_os_error(ENOENT, "GetFileAttributes", "%s", "/out.bmp.tmp");
+    EXPECT_EQ(tk_error_keep(&kept, first, later), first);
+    EXPECT_EQ(std::string(first->text), text);
+    EXPECT_EQ(first->number, EACCES);
+    EXPECT_EQ(tk_error_keep(&kept, first, nullptr), first);
+    // Nothing to keep yet: success stays success, a kept block may be kept again.
+    EXPECT_EQ(tk_error_keep(&kept, nullptr, nullptr), nullptr);
+    EXPECT_EQ(tk_error_keep(&kept, nullptr, &kept), &kept);
+    EXPECT_EQ(std::string(kept.text), text);
 }
 
 TEST_F(Messages, NewestTableWins)

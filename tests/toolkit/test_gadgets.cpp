@@ -17,7 +17,9 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        window_ = create("BMP");
+        // A pane of the program's (edits 5 and 7, check 3) in a window of its own.
+        os_hwnd host = make_window(WS_OVERLAPPEDWINDOW, 0, 0, 800, 600);
+        window_ = create("BMP", nullptr, host);
         ASSERT_NE(window_, nullptr);
         tk_open_centred(window_, 0);
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 #include <random>
@@ -19,6 +20,8 @@
 #include "toolkit/files/stream.h"
 
 namespace {
+
+int number_of(tk_err err) { return err ? err->number : 0; }
 
 class Stream : public WithMessages {
 protected:
@@ -186,7 +189,19 @@ TEST_F(Stream, OpenFailuresAndCloseErrors)
     // Close hands back the caller's error in preference to its own.
     ASSERT_EQ(tk_stream_open((dir + "/x").c_str(), "w", 64, &stream), nullptr);
     tk_err given = tk_make_error(TK_ERR_SAVE_CANCELLED);
-    EXPECT_EQ(tk_stream_close(&stream, given), given);
+    EXPECT_EQ(number_of(tk_stream_close(&stream, given)), TK_ERR_SAVE_CANCELLED);
+
+    // ... with its text as it was, although flushing fails as well (the disk is full) and system
+    // errors share one block.
+    if (access("/dev/full", W_OK) != 0) return;
+    ASSERT_EQ(tk_stream_open("/dev/full", "w", 64, &stream), nullptr);
+    ASSERT_EQ(tk_stream_write_all(&stream, "data", 4), nullptr);
+    given = tk_os_error(EACCES, "Given", "%s", "the caller's");
+    const std::string text = given->text;
+    tk_err back = tk_stream_close(&stream, given);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->number, EACCES);
+    EXPECT_EQ(std::string(back->text), text);
 }
 
 std::vector<std::string> folder_names(const std::string& folder)
@@ -215,7 +230,7 @@ TEST_F(Stream, AFailedSaveLeavesTheOldFile)
     ASSERT_EQ(tk_stream_write_all(&stream, big.data(), big.size()), nullptr);
     EXPECT_EQ(qx_test::read_file(path), "old contents");  // untouched while writing
     tk_err cancelled = tk_make_error(TK_ERR_SAVE_CANCELLED);
-    EXPECT_EQ(tk_stream_close(&stream, cancelled), cancelled);
+    EXPECT_EQ(number_of(tk_stream_close(&stream, cancelled)), TK_ERR_SAVE_CANCELLED);
     EXPECT_EQ(qx_test::read_file(path), "old contents");
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"picture.spr"});  // no leftovers
 

@@ -46,6 +46,7 @@ const tk_error_entry toolkit_errors[] = {
     {29, "{ENOPRINTER}"},
     {30, "{EMAXSTRING}"},
     {31, "{EUNKFT}"},
+    {32, "{EPANE}"},
     {0, nullptr},
 };
 tk_error_table_link toolkit_link;
@@ -91,6 +92,13 @@ tk_err make_os_error(int code, bool with_system_text, const char* call, const ch
 }
 
 }  // namespace
+
+tk_err tk_error_keep(tk_error_block* kept, tk_err first, tk_err err)
+{
+    if (first || !err) return first;
+    if (err != kept) *kept = *err;
+    return kept;
+}
 
 void tk_register_errors(const tk_error_entry* table, tk_error_table_link* link)
 {

@@ -2,8 +2,8 @@
 //
 // Blocks are never allocated per error. Errors made from numbers or formats share one static
 // block; errors made from operating-system failures share another. A returned block stays valid
-// until the next error of the same family is made, so report or copy it before anything else
-// that may fail.
+// until the next error of the same family is made, so report it, or keep it with tk_error_keep,
+// before anything else that may fail.
 #pragma once
 #include <cstdint>
 
@@ -21,7 +21,7 @@ using tk_err = const tk_error_block*;
         if (tk_try_err_) return tk_try_err_;      \
     } while (0)
 
-// Toolkit error numbers (1-31) that the code names.
+// Toolkit error numbers (1-32) that the code names.
 enum : int32_t {
     TK_ERR_NO_MEMORY_DESKTOP = 1,
     TK_ERR_NO_MEMORY = 2,        // "{EME}"
@@ -43,7 +43,15 @@ enum : int32_t {
     TK_ERR_NO_PRINTER = 29,      // "{ENOPRINTER}"
     TK_ERR_STRING_TOO_LONG = 30, // "{EMAXSTRING}"
     TK_ERR_UNKNOWN_FILE_TYPE = 31,  // "{EUNKFT}"
+    TK_ERR_BAD_PANE_TYPE = 32,   // "{EPANE}": a bound dialogue names a pane type it does not know
 };
+
+// Keeps the first error of a sequence of calls that must all run (clean-up after a failure, every
+// listener of a broadcast): when FIRST is null, a non-null ERR is copied into KEPT, a block the
+// caller owns, and KEPT is returned; otherwise FIRST is returned unchanged. Errors made later
+// cannot change a kept one. KEPT must outlive every use of the result (a function that returns
+// it keeps it in a static block of its own).
+tk_err tk_error_keep(tk_error_block* kept, tk_err first, tk_err err);
 
 // One pair of an error table; a table ends with a pair whose number is 0.
 struct tk_error_entry {
@@ -64,7 +72,7 @@ void tk_register_errors(const tk_error_entry* table, tk_error_table_link* link);
 // Forgets every registered table (toolkit start-up, and tests).
 void tk_clear_errors();
 
-// Registers the toolkit's own table (numbers 1-31).
+// Registers the toolkit's own table (numbers 1-32).
 void tk_register_toolkit_errors();
 
 // The table text for NUMBER from the newest table that has it, or "{ENOE}".

@@ -144,7 +144,8 @@ tk_err tk_confirm(os_hwnd owner, int32_t kind, int32_t* out_answer, const char* 
     }
 
     Dialog dialog{kind, unanswered, nullptr};
-    if (tk_err err = build(&dialog, question)) {
+    static tk_error_block kept;
+    if (tk_err err = tk_error_keep(&kept, nullptr, build(&dialog, question))) {
         take_down(&dialog);
         return err;
     }
@@ -154,7 +155,7 @@ tk_err tk_confirm(os_hwnd owner, int32_t kind, int32_t* out_answer, const char* 
     if (owner_was_enabled) os_enable_window(owner, false);
     open_flag = true;
     open_window = dialog.window;
-    tk_err err = tk_open_centred(dialog.window, 0);
+    tk_err err = tk_error_keep(&kept, nullptr, tk_open_centred(dialog.window, 0));
     if (!err) {
         os_set_active_window(dialog.window);
         os_set_focus(dialog.window);

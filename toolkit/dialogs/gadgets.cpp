@@ -97,20 +97,31 @@ tk_err tk_set_gadget_textf_if_changed(os_hwnd window, int32_t gadget, const char
     return err;
 }
 
-tk_err tk_gadget_int(os_hwnd window, int32_t gadget, int32_t* out_value)
+tk_err tk_text_int(const char* text, bool whole, int32_t* out_value)
 {
-    const char* text = nullptr;
-    TK_TRY(tk_gadget_text(window, gadget, &text));
-    // As "%d" reads: spaces, a sign and digits; what follows the number is not looked at.
+    // As "%d" reads: spaces, a sign and digits.
     const char* start = text;
     while (std::isspace(static_cast<unsigned char>(*start))) ++start;
     const char* digits = start + (*start == '+' || *start == '-');
     if (!std::isdigit(static_cast<unsigned char>(*digits))) return tk_make_error(TK_ERR_BAD_INTEGER);
     errno = 0;
-    long long value = std::strtoll(start, nullptr, 10);
+    char* end = nullptr;
+    long long value = std::strtoll(start, &end, 10);
     if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return tk_make_error(TK_ERR_BAD_INTEGER);
+    if (whole) {
+        while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+        if (*end) return tk_make_error(TK_ERR_BAD_INTEGER);
+    }
     *out_value = static_cast<int32_t>(value);
     return nullptr;
+}
+
+tk_err tk_gadget_int(os_hwnd window, int32_t gadget, int32_t* out_value)
+{
+    const char* text = nullptr;
+    TK_TRY(tk_gadget_text(window, gadget, &text));
+    // What follows the number is not looked at.
+    return tk_text_int(text, false, out_value);
 }
 
 tk_err tk_shade_gadget(os_hwnd window, int32_t gadget, bool shade)

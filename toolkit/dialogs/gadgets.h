@@ -25,6 +25,8 @@ tk_err tk_set_gadget_textf_if_changed(os_hwnd window, int32_t gadget, const char
 // The text read as a decimal integer; error 6 ("Bad integer.") when it does not start with one
 // (after spaces and a sign) or the number does not fit 32 bits.
 tk_err tk_gadget_int(os_hwnd window, int32_t gadget, int32_t* out_value);
+// TEXT read as tk_gadget_int reads a gadget; with WHOLE nothing but spaces may follow the number.
+tk_err tk_text_int(const char* text, bool whole, int32_t* out_value);
 
 // Enabling: greyed gadgets take no input.
 tk_err tk_enable_gadget(os_hwnd window, int32_t gadget);

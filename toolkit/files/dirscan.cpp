@@ -16,6 +16,8 @@ bool is_dot_entry(const char* name) { return std::strcmp(name, ".") == 0 || std:
 
 tk_err close_current(tk_err err)
 {
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     tk_err close_err = tk_sys_find_close(current);
     current = nullptr;
     return err ? err : close_err;

@@ -120,8 +120,9 @@ tk_err tk_file_load(const char* path, char** out_block, int64_t* out_length)
     if (!err && length > INT64_MAX - 64) err = tk_make_error(TK_ERR_NO_MEMORY);
     if (!err) err = tk_heap_alloc(&block, length + 1);
     if (!err) err = tk_read_all(file, block, static_cast<size_t>(length));
-    tk_err close_err = tk_sys_close_handle(file);
-    if (!err) err = close_err;
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
+    err = tk_error_keep(&kept, err, tk_sys_close_handle(file));
     if (err) {
         tk_heap_free(&block);
         return err;

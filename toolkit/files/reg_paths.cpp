@@ -92,6 +92,8 @@ tk_err tk_reg_write_path(const char* text, const char* value)
 tk_err tk_reg_close(tk_hkey* key, tk_err err)
 {
     if (!*key) return err;
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     tk_err close_err = tk_sys_reg_close_key(*key);
     *key = nullptr;
     return err ? err : close_err;

@@ -182,6 +182,9 @@ tk_err tk_stream_open(const char* path, const char* mode, int64_t buffer_size, t
 
 tk_err tk_stream_close(tk_stream* stream, tk_err err)
 {
+    // The caller's error survives the failures that flushing and closing may add.
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     tk_err close_err = flush(stream);
     if (has(stream, TK_STREAM_MEMORY)) {
         if (mode_of(stream) == 'r')

@@ -49,7 +49,8 @@ void fill_old(const OldMode& entry, tk_mode_info* out_info)
 
 bool tk_mode_builtin(int32_t number, tk_mode_info* out_info)
 {
-    if (number < 0 || number > 255) return false;
+    // The table is indexed by the number modulo 128, whatever its size.
+    if (number < 0) return false;
     const int32_t base = number % 128;
     if (base < 50) fill_old(old_modes[base], out_info);
     else if (base == 82) fill_old(OldMode{1, 1, 2, 15}, out_info);

@@ -23,6 +23,7 @@ constexpr uint32_t TK_MODE_TYPE_SHIFT = 27;
 // the built-in table does not describe plot as 1 x 1 at 1 bpp.
 bool tk_mode_read(uint32_t mode, tk_mode_info* out_info);
 
-// Fills OUT for an old screen mode NUMBER from the built-in table: the standard modes 0-49 and 82,
-// with 128-255 standing for the same modes as their value modulo 128. False for any other number.
+// Fills OUT for an old screen mode NUMBER from the built-in table, indexed by the number modulo 128:
+// the standard modes 0-49 and 82 (so 128-255, 256 and up stand for the same modes as their value
+// modulo 128). False for any other number.
 bool tk_mode_builtin(int32_t number, tk_mode_info* out_info);

@@ -85,3 +85,8 @@ tk_err tk_subclass_gadget_keys(os_hwnd window, int32_t gadget)
 {
     return tk_subclass_gadget(window, gadget, window, key_relay);
 }
+
+tk_err tk_unsubclass_gadget_keys(os_hwnd window, int32_t gadget)
+{
+    return tk_unsubclass_gadget(window, gadget, window, key_relay);
+}

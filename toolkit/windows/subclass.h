@@ -13,3 +13,5 @@ tk_err tk_unsubclass_gadget(os_hwnd window, int32_t gadget, void* ref, tk_subcla
 // Makes the gadget's key presses and characters EV_KEY events of its toolkit window; a claimed key
 // never reaches the gadget.
 tk_err tk_subclass_gadget_keys(os_hwnd window, int32_t gadget);
+// Gives the gadget's keys back to it.
+tk_err tk_unsubclass_gadget_keys(os_hwnd window, int32_t gadget);

@@ -19,6 +19,7 @@
 #include "toolkit/base/report.h"
 #include "toolkit/events/broadcast.h"
 #include "toolkit/files/catalogue.h"
+#include "tools/qxconvert/do_steps.h"
 #include "tools/qxconvert/headless.h"
 #include "tools/qxconvert/usage.h"
 
@@ -33,6 +34,8 @@ struct Options {
     bool all_frames = false;
     bool info = false;
     std::vector<std::string> settings;  // "SECTION.KEY=VALUE"
+    std::vector<std::string> steps;     // --do COMMAND[:KEY=VALUE,...], in order
+    bool list_steps = false;            // --do list
     const char* input = nullptr;
     const char* output = nullptr;
 };
@@ -60,7 +63,7 @@ int parse(int argc, char** argv, Options* options)
     bool frame_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        bool takes_value = argument == "--type" || argument == "--frame" || argument == "--set";
+        bool takes_value = argument == "--type" || argument == "--frame" || argument == "--set" || argument == "--do";
         if (takes_value && i + 1 >= argc) return usage_error("missing value after ", argv[i]);
         if (argument == "--help" || argument == "-h") {
             std::fputs(qxconvert_manual, stdout);
@@ -76,6 +79,10 @@ int parse(int argc, char** argv, Options* options)
             options->all_frames = true;
         } else if (argument == "--set") {
             options->settings.push_back(argv[++i]);
+        } else if (argument == "--do") {
+            std::string step = argv[++i];
+            if (step == DO_LIST) options->list_steps = true;
+            else options->steps.push_back(step);
         } else if (argument == "--info") {
             options->info = true;
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
@@ -85,6 +92,7 @@ int parse(int argc, char** argv, Options* options)
             files.push_back(argv[i]);
         }
     }
+    if (options->list_steps) return -1;
     if (frame_given && options->all_frames) return usage_error("--frame and --all-frames exclude each other");
     if (files.empty() || files.size() > 2) return usage_error("give one INPUT and at most one OUTPUT");
     options->input = files[0];
@@ -177,11 +185,11 @@ tk_err save_output(const Options& options, Document* doc)
     return save_frame(doc, options.frame, format, options.output, type, false);
 }
 
-tk_err convert(const Options& options)
+tk_err convert(const Options& options, const std::vector<ProcessStep>& steps)
 {
-    TK_TRY(apply_settings(options.settings));
     Document* doc = nullptr;
     tk_err err = load_input(options, &doc);
+    if (!err) err = do_steps_run(steps, doc, options.all_frames ? -1 : options.frame);
     bool failed = false;
     if (!err && options.info && !options.all_frames) err = print_info(doc, options.frame, false);
     // Every image: one that cannot be described is reported and the others still are (and saved).
@@ -192,8 +200,10 @@ tk_err convert(const Options& options)
     }
     if (!err && options.output) err = save_output(options, doc);
     if (!err && failed) err = tk_make_error(TK_ERR_REPORTED);
-    tk_err freed = doc_destroy(&doc);
-    return err ? err : freed;
+    // Letting the document go may fail as well; the first error is the one to report.
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
+    return tk_error_keep(&kept, err, doc_destroy(&doc));
 }
 
 }  // namespace
@@ -204,8 +214,18 @@ int main(int argc, char** argv)
     int status = parse(argc, argv, &options);
     if (status >= 0) return status;
     tk_err err = headless_start("qxconvert");
-    if (!err) err = convert(options);
+    if (!err) err = apply_settings(options.settings);
+    std::vector<ProcessStep> steps;
+    status = 0;
+    if (!err && options.list_steps) {
+        do_steps_list();
+    } else if (!err) {
+        // Processing commands are checked before anything is loaded.
+        err = do_steps_prepare(options.steps, &steps);
+        if (err) status = exit_usage;
+        else err = convert(options, steps);
+    }
     tk_report_error(err);
     headless_stop();
-    return err ? exit_failed : 0;
+    return err ? (status ? status : exit_failed) : 0;
 }

@@ -1,6 +1,7 @@
 // The install step: the shipped data files copied to the user's data folder, the registry entries
 // that point the program at them, and the install log that the uninstaller reads.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,25 +11,49 @@ struct InstallPlan {
     std::string source;   // the shipped data files ("" or missing: none)
     std::string target;   // the installation directory
     std::string bin;      // where the programs were installed ("" for a build tree)
+    std::vector<std::string> made;  // folders the installation of the programs made
+    std::set<std::string> earlier;  // every path the previous install log listed
     bool quiet = false;
 };
 
-// What the install put in place, for the log: files, then folders (deepest first), then
-// registry entries.
+// What the install put in place, for the log, in the order the uninstaller takes it: files, menu
+// entries and desktop type files, the folders inside the installation directory (deepest first),
+// the installation directory with anything left in it, other folders the install made (deepest
+// first), the registry entries, and last the folder of the registry, which is empty only once the
+// entries are gone.
 struct InstallRecord {
     std::vector<std::string> files;
+    std::vector<std::string> links;
     std::vector<std::string> folders;
+    std::string tree;
+    std::vector<std::string> outer_folders;
     std::vector<std::string> keys;
+    std::vector<std::string> last_folders;
 };
+
+// Whether the install made PATH: it is there now and either it was not before (BEFORE false) or
+// the previous install log listed it.
+bool install_made(const InstallPlan& plan, const std::string& path, bool before);
 
 // Copies the data files of PLAN into its target. A file the user has changed since the last
 // install is kept; one still as installed is replaced by the new one; a file that no longer ships
 // is removed when unchanged. The checksums that make this possible are kept in the target folder.
 tk_err install_data_files(const InstallPlan& plan, InstallRecord* record);
 
-// The menu entry that runs PROGRAM on images, and the desktop types of the RISC OS files, in the
-// user's data folder above the installation directory. Skipped when PROGRAM is empty.
-tk_err install_desktop_files(const InstallPlan& plan, const std::string& program, InstallRecord* record);
+// The menu entry that runs PROGRAM on images, the menu entry "Uninstall Quorix" that runs
+// UNINSTALLER on the install log (skipped when UNINSTALLER is empty), and the desktop types of
+// the RISC OS files, in the user's data folder above the installation directory; the desktop's
+// caches are brought up to date, and what that made is recorded too. Skipped when PROGRAM is empty.
+tk_err install_desktop_files(const InstallPlan& plan, const std::string& program, const std::string& uninstaller,
+                             InstallRecord* record);
+
+// Every file and folder below FOLDER (full paths), folders before what they hold; names KEEP
+// rejects are left out with what they hold. A missing FOLDER has none.
+tk_err install_list_tree(const std::string& folder, bool (*keep)(const char* name), std::vector<std::string>* files,
+                         std::vector<std::string>* folders);
+
+// Whether PATH exists (a link counts as what it points at).
+bool install_exists(const std::string& path);
 
 // Creates FOLDER and the folders above it that are missing.
 tk_err install_make_folders(const std::string& folder);

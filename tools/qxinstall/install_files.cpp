@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -29,9 +30,28 @@ uint64_t checksum(const std::string& data)
     return hash;
 }
 
+// A name the install log can hold on one line, and not a hidden or editor file.
+bool shippable_name(const char* name)
+{
+    if (name[0] == '.' || name[0] == '\0') return false;
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 32) return false;
+    std::string text(name);
+    return text.back() != '~';
+}
+
 bool exists(const std::string& path, os_file_info* out_info)
 {
     return os_file_stat(path.c_str(), out_info);
+}
+
+// The regular files of FOLDER, as paths relative to it.
+tk_err collect(const std::string& folder, std::vector<std::string>* out)
+{
+    std::vector<std::string> files, folders;
+    TK_TRY(install_list_tree(folder, shippable_name, &files, &folders));
+    for (const std::string& file : files) out->push_back(file.substr(folder.size() + 1));
+    return nullptr;
 }
 
 tk_err read_whole(const std::string& path, std::string* out)
@@ -47,44 +67,10 @@ tk_err read_whole(const std::string& path, std::string* out)
         if (err || count == 0) break;
         out->append(buffer, count);
     }
+    static tk_error_block kept;
+    err = tk_error_keep(&kept, nullptr, err);
     tk_err close_err = tk_sys_close_handle(file);
     return err ? err : close_err;
-}
-
-// A name the install log can hold on one line, and not a hidden or editor file.
-bool shippable(const char* name)
-{
-    if (name[0] == '.' || name[0] == '\0') return false;
-    for (const char* p = name; *p; ++p)
-        if (static_cast<unsigned char>(*p) < 32) return false;
-    std::string text(name);
-    return text.back() != '~';
-}
-
-// Every shippable regular file below FOLDER, as paths relative to ROOT.
-tk_err collect(const std::string& root, const std::string& relative, std::vector<std::string>* out)
-{
-    std::string folder = relative.empty() ? root : root + "/" + relative;
-    os_find saved;
-    tk_dir_scan_save(&saved);
-    tk_err err = nullptr;
-    std::vector<std::string> subfolders;
-    for (;;) {
-        tk_dir_entry entry;
-        bool done = false;
-        err = tk_dir_scan_raw(folder.c_str(), "*", &entry, &done);
-        if (err || done) break;
-        if (!shippable(entry.name)) continue;
-        std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.info.attributes & OS_ATTR_DIRECTORY)
-            subfolders.push_back(path);
-        else if (!(entry.info.attributes & OS_ATTR_SYSTEM))
-            out->push_back(path);
-    }
-    tk_dir_scan_restore(saved);
-    TK_TRY(err);
-    for (const std::string& sub : subfolders) TK_TRY(collect(root, sub, out));
-    return nullptr;
 }
 
 Sums read_sums(const std::string& path)
@@ -125,6 +111,47 @@ void add_folders(const std::string& target, const std::string& relative, std::se
 }
 
 }  // namespace
+
+bool install_exists(const std::string& path)
+{
+    os_file_info info;
+    return exists(path, &info);
+}
+
+bool install_made(const InstallPlan& plan, const std::string& path, bool before)
+{
+    return install_exists(path) && (!before || plan.earlier.count(path));
+}
+
+tk_err install_list_tree(const std::string& folder, bool (*keep)(const char* name), std::vector<std::string>* files,
+                         std::vector<std::string>* folders)
+{
+    os_file_info info;
+    if (!exists(folder, &info) || !(info.attributes & OS_ATTR_DIRECTORY)) return nullptr;
+    os_find saved;
+    tk_dir_scan_save(&saved);
+    tk_err err = nullptr;
+    std::vector<std::string> subfolders;
+    for (;;) {
+        tk_dir_entry entry;
+        bool done = false;
+        err = tk_dir_scan_raw(folder.c_str(), "*", &entry, &done);
+        if (err || done) break;
+        if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0 || !keep(entry.name)) continue;
+        std::string path = folder + "/" + entry.name;
+        if (entry.info.attributes & OS_ATTR_DIRECTORY)
+            subfolders.push_back(path);
+        else if (!(entry.info.attributes & OS_ATTR_SYSTEM))
+            files->push_back(path);
+    }
+    tk_dir_scan_restore(saved);
+    TK_TRY(err);
+    for (const std::string& sub : subfolders) {
+        folders->push_back(sub);
+        TK_TRY(install_list_tree(sub, keep, files, folders));
+    }
+    return nullptr;
+}
 
 tk_err install_make_folders(const std::string& folder)
 {
@@ -168,7 +195,7 @@ tk_err install_data_files(const InstallPlan& plan, InstallRecord* record)
     std::vector<std::string> shipped;
     os_file_info info;
     if (!plan.source.empty() && exists(plan.source, &info) && (info.attributes & OS_ATTR_DIRECTORY))
-        TK_TRY(collect(plan.source, "", &shipped));
+        TK_TRY(collect(plan.source, &shipped));
     else
         install_say(plan, "No data files to copy (" + (plan.source.empty() ? std::string("none given") : plan.source) + ")");
     std::sort(shipped.begin(), shipped.end());
@@ -176,7 +203,7 @@ tk_err install_data_files(const InstallPlan& plan, InstallRecord* record)
     const std::string sums_path = plan.target + "/" + sums_name;
     Sums old_sums = read_sums(sums_path);
     Sums new_sums;
-    std::set<std::string> folders = {plan.target};
+    std::set<std::string> folders;
 
     for (const std::string& relative : shipped) {
         std::string from = plan.source + "/" + relative;
@@ -224,7 +251,9 @@ tk_err install_data_files(const InstallPlan& plan, InstallRecord* record)
 
     TK_TRY(install_write_text(sums_path, format_sums(new_sums)));
     record->files.push_back(sums_path);
-    // Deepest folders first, so each is empty by the time the uninstaller reaches it.
+    // Deepest folders first, so each is empty by the time the uninstaller reaches it; the
+    // installation directory goes last, with whatever is left in it.
     record->folders.assign(folders.rbegin(), folders.rend());
+    record->tree = plan.target;
     return nullptr;
 }

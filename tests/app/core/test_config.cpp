@@ -143,9 +143,10 @@ TEST_F(ConfigTest, ShippedFileHoldsTheDefaults)
     std::strcpy(choices.scrap_path, "/elsewhere");
     read(shipped);
     EXPECT_EQ(written(), defaults);
-    // Its MAIN lines are exactly what the program writes.
+    // Its MAIN lines are exactly what the program writes (the formats' own lines follow them).
     size_t main_start = shipped.find("MAIN ");
-    EXPECT_EQ(defaults.find(shipped.substr(main_start)), defaults.find("MAIN "));
+    size_t main_end = shipped.find("\r\n", shipped.rfind("MAIN ")) + 2;
+    EXPECT_EQ(defaults.find(shipped.substr(main_start, main_end - main_start)), defaults.find("MAIN "));
 }
 
 TEST_F(ConfigTest, SaveThenReadGivesBackEveryKey)

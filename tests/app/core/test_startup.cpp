@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/appmsg.h"
+#include "app/core/document.h"
 #include "app/core/startup.h"
 #include "platform/os_message.h"
 #include "tests/support/qx_test.h"
@@ -108,8 +109,8 @@ TEST_F(StartupTest, AFailingInitialiserShowsItsErrorOnceAndEndsTheProgram)
 {
     qx_test::MessageBoxRecorder boxes;
     auto table = with({{"watch", init_watch}, {"fail", init_fail}, {"never", init_never}});
-    EXPECT_EQ(run({}, table), 0);
-    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(run({}, table), 1);
+    EXPECT_EQ(exits, std::vector<int>{1});  // a program that could not start has failed
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Not enough RAM (no blocks to swop out).");
     EXPECT_EQ(boxes.boxes()[0].title, "Quorix");
@@ -121,8 +122,8 @@ TEST_F(StartupTest, AConfigurationFileThatCannotBeReadEndsStartUp)
 {
     std::remove((install_dir + "/config.txt").c_str());
     qx_test::MessageBoxRecorder boxes;
-    EXPECT_EQ(run({}, with({{"watch", init_watch}})), 0);
-    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(run({}, with({{"watch", init_watch}})), 1);
+    EXPECT_EQ(exits, std::vector<int>{1});
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("(CreateFile) (2) (" + install_dir + "/config.txt)"), std::string::npos)
         << boxes.boxes()[0].text;
@@ -134,24 +135,34 @@ TEST_F(StartupTest, CommandLineChoosesTheFirstDocument)
     std::string missing = qx_test::temp_dir() + "/no such file.png";
     std::string present = qx_test::temp_dir() + "/there.png";
     qx_test::write_file(present, "x");
+    std::string notes = qx_test::temp_dir() + "/notes.txt";
+    qx_test::write_file(notes, "some words");
+    std::string folder = qx_test::temp_dir();
+    std::string folder_leaf = folder.substr(folder.rfind('/') + 1);
+    // A file that cannot be shown says why, and a new picture is shown instead: never no window.
     struct Case {
         std::vector<const char*> args;
         std::vector<std::string> boxes;
+        int documents;
     } cases[] = {
-        {{}, {}},
-        {{"-DDE"}, {}},
-        {{"-dde"}, {}},
-        {{present.c_str()}, {}},
-        {{missing.c_str()}, {"File not found (" + missing + ")."}},
-        {{missing.c_str(), "second"}, {}},
+        {{}, {}, 1},
+        {{"-DDE"}, {}, 0},
+        {{"-dde"}, {}, 0},
+        {{present.c_str()}, {"Quorix cannot open there.png: Quorix does not read files of this type."}, 1},
+        {{notes.c_str()}, {"Quorix cannot open notes.txt: it is a Text file, and Quorix does not read files of that type."}, 1},
+        {{folder.c_str()}, {"Quorix cannot open " + folder_leaf + ": it is a folder, not an image file."}, 1},
+        {{missing.c_str()}, {"File not found (" + missing + ")."}, 1},
+        {{missing.c_str(), "second"}, {}, 0},
     };
     for (const Case& c : cases) {
         SetUp();
         qx_test::MessageBoxRecorder boxes;
+        const int32_t before = doc_count();
         run(c.args, with({{"watch", init_watch}}));
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes()) texts.push_back(box.text);
         EXPECT_EQ(texts, c.boxes) << c.args.size();
+        EXPECT_EQ(doc_count() - before, c.documents) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(exits, std::vector<int>{0});
     }
 }

@@ -9,6 +9,7 @@
 #include "app/formats/bmp.h"
 #include "app/formats/codec.h"
 #include "app/formats/profile.h"
+#include "app/image/profile_table.h"
 #include "app/image/palette.h"
 #include "tests/app/formats/format_fixture.h"
 
@@ -37,6 +38,7 @@ struct Handmade {
     uint32_t compression = 0;
     uint32_t colours_used = 0;
     uint32_t masks[3] = {0, 0, 0};
+    uint32_t alpha_mask = 0;
     uint32_t colour_space = 0;
     std::vector<uint32_t> palette;  // 0xRRGGBB
     Bytes data;
@@ -64,7 +66,7 @@ struct Handmade {
             put32(info, 0);
             if (header_size >= 108) {
                 for (uint32_t mask : masks) put32(info, mask);
-                put32(info, 0);
+                put32(info, alpha_mask);
                 put32(info, colour_space);
             }
             info.resize(header_size, '\0');
@@ -331,7 +333,7 @@ TEST_F(BmpTest, EveryDepthRoundTripsAndImageMagickAgrees)
             std::string path = dir + "/round" + std::to_string(bits) + (os2 ? "os2" : "") + ".bmp";
             {
                 Stream out(path, "w");
-                ASSERT_EQ(bmp_write(out.get(), original.state->image, true), nullptr);
+                ASSERT_EQ(bmp_write(out.get(), original.state->image, nullptr, true), nullptr);
                 ASSERT_EQ(out.close(), nullptr);
             }
             std::string bytes = read_file(path);
@@ -380,7 +382,7 @@ TEST_F(BmpTest, DibHasNoFileHeader)
     std::string path = dir + "/clip.dib";
     {
         Stream out(path, "w");
-        ASSERT_EQ(bmp_write(out.get(), original.state->image, false), nullptr);
+        ASSERT_EQ(bmp_write(out.get(), original.state->image, nullptr, false), nullptr);
     }
     std::string bytes = read_file(path);
     EXPECT_EQ(bytes[0], 40);  // the info header comes first
@@ -431,7 +433,7 @@ TEST_F(BmpTest, ProfilesAreEmbeddedInWindows5Headers)
     std::string path = dir + "/profiled.bmp";
     {
         Stream out(path, "w");
-        ASSERT_EQ(bmp_write(out.get(), original.state->image, true), nullptr);
+        ASSERT_EQ(bmp_write(out.get(), original.state->image, nullptr, true), nullptr);
     }
     std::string bytes = read_file(path);
     uint32_t row = (6 * 24 + 31) / 32 * 4;
@@ -446,6 +448,131 @@ TEST_F(BmpTest, ProfilesAreEmbeddedInWindows5Headers)
     EXPECT_NE(std::string(info.text).find("Colour profile: Test profile\n"), std::string::npos) << info.text;
     EXPECT_NE(std::string(info.text).find("Rendering intent: Picture\n"), std::string::npos);
     EXPECT_TRUE(picture_of(back.state).pixels == picture_of(original.state).pixels);
+}
+
+// Without colour management installed the profile is kept with the image as it came and written
+// back byte for byte, whatever copies were made on the way.
+TEST_F(BmpTest, ProfilesReadFromAFileAreWrittenBackAsTheyCame)
+{
+    const Bytes profile = fake_profile("Kept profile");
+    StateOwner original{patterned(6, 5, 8)};
+    ASSERT_EQ(fmt_profile_attach(original.state->image, profile.data(), profile.size()), nullptr);
+    const std::string first = dir + "/first.bmp";
+    {
+        Stream out(first, "w");
+        ASSERT_EQ(bmp_write(out.get(), original.state->image, nullptr, true), nullptr);
+    }
+    StateOwner read;
+    InfoText info;
+    ASSERT_EQ(decode(first, read.out(), &info), nullptr);
+    EXPECT_NE(std::string(info.text).find("Colour profile: Kept profile\n"), std::string::npos) << info.text;
+    // What an edit does: the state is copied, the old one let go.
+    StateOwner edited;
+    ASSERT_EQ(state_copy(read.state, edited.out()), nullptr);
+    state_destroy(&read.state);
+    const std::string second = dir + "/second.bmp";
+    {
+        Stream out(second, "w");
+        ASSERT_EQ(bmp_write(out.get(), edited.state->image, nullptr, true), nullptr);
+    }
+    const Bytes bytes = read_file(second);
+    EXPECT_EQ(bytes, read_file(first));
+    ASSERT_GT(bytes.size(), 14u + 124u);
+    EXPECT_EQ(bytes.substr(14 + 124 + 256 * 4, profile.size()), profile);
+}
+
+// The alpha of each pixel of a picture ImageMagick reads; empty when it cannot.
+std::vector<uint8_t> imagemagick_alpha(const std::string& path)
+{
+    std::string rgba;
+    if (run_command("/usr/bin/convert '" + path + "' -depth 8 rgba:- 2>/dev/null", &rgba) != 0) return {};
+    std::vector<uint8_t> alpha;
+    for (size_t i = 3; i < rgba.size(); i += 4) alpha.push_back(static_cast<uint8_t>(rgba[i]));
+    return alpha;
+}
+
+// The values of an 8-bit mask, row by row.
+std::vector<uint8_t> mask_values(Image* mask)
+{
+    std::vector<uint8_t> values;
+    for (int32_t y = 0; y < mask->height; ++y) {
+        const uint8_t* row = nullptr;
+        EXPECT_EQ(image_row_read(mask, y, &row), nullptr);
+        values.insert(values.end(), row, row + mask->width);
+    }
+    return values;
+}
+
+uint8_t alpha_at(int x, int y) { return static_cast<uint8_t>(x * 60 + y * 17); }
+
+TEST_F(BmpTest, AlphaChannelsBecomeAnEightBitMaskAndGoBackOutAsAlpha)
+{
+    // Version 4 and 5 headers with an alpha field, as painting programs write them; a field that
+    // is all zero (a writer naming it without using it) means no transparency.
+    for (uint32_t header_size : {108u, 124u}) {
+        for (bool used : {true, false}) {
+            SCOPED_TRACE(std::to_string(header_size) + (used ? "" : " unused"));
+            Handmade made;
+            made.header_size = header_size, made.bits = 32, made.compression = 3, made.width = 5, made.height = 3;
+            made.masks[0] = 0x00FF0000, made.masks[1] = 0x0000FF00, made.masks[2] = 0x000000FF;
+            made.alpha_mask = 0xFF000000;
+            made.data = packed_rows(5, 3, 32, [used](int x, int y) {
+                return (used ? uint32_t{alpha_at(x, y)} << 24 : 0u) | static_cast<uint32_t>(x * 40) << 16 | static_cast<uint32_t>(y * 90);
+            });
+            StateOwner state;
+            InfoText info;
+            ASSERT_EQ(decode(write("alpha.bmp", made.build()), state.out(), &info), nullptr);
+            EXPECT_EQ(picture_of(state.state).at(2, 1), (Rgba{80, 0, 90, used ? alpha_at(2, 1) : uint8_t{255}}));
+            if (!used) {
+                EXPECT_EQ(state.state->mask, nullptr);
+                continue;
+            }
+            ASSERT_NE(state.state->mask, nullptr);
+            ASSERT_EQ(state.state->mask->bits_per_pixel, 8);
+            std::vector<uint8_t> expected;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x) expected.push_back(alpha_at(x, y));
+            EXPECT_EQ(mask_values(state.state->mask), expected);
+        }
+    }
+
+    // A palette picture with an alpha mask is written as 32-bit pixels with alpha.
+    StateOwner original{patterned(5, 3, 8)};
+    ASSERT_EQ(image_create(5, 3, 8, &original.state->mask), nullptr);
+    for (int32_t y = 0; y < 3; ++y) {
+        uint8_t* row = nullptr;
+        ASSERT_EQ(image_row_write(original.state->mask, y, &row), nullptr);
+        for (int32_t x = 0; x < 5; ++x) row[x] = alpha_at(x, y);
+    }
+    const std::string path = dir + "/written.bmp";
+    {
+        Stream out(path, "w");
+        ASSERT_EQ(bmp_write(out.get(), original.state->image, original.state->mask, true), nullptr);
+    }
+    const Bytes bytes = read_file(path);
+    ASSERT_GE(bytes.size(), 14u + 124u);
+    auto word = [&bytes](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                     static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint8_t>(bytes[at + 3]) << 24);
+    };
+    EXPECT_EQ(word(14), 124u);
+    EXPECT_EQ(word(14 + 14) & 0xFFFF, 32u);
+    EXPECT_EQ(word(14 + 16), 3u);  // bit fields
+    EXPECT_EQ(word(14 + 52), 0xFF000000u);
+    StateOwner back;
+    InfoText info;
+    ASSERT_EQ(decode(path, back.out(), &info), nullptr);
+    EXPECT_EQ(back.state->image->bits_per_pixel, 32);
+    EXPECT_TRUE(picture_of(back.state).pixels == picture_of(original.state).pixels);
+    if (!imagemagick_available()) return;
+    EXPECT_EQ(imagemagick_alpha(path), mask_values(original.state->mask));
+    // And what ImageMagick writes with alpha reads with the same alpha.
+    const std::string theirs = dir + "/theirs.bmp";
+    ASSERT_EQ(run_command("/usr/bin/convert '" + path + "' '" + theirs + "'"), 0);
+    StateOwner from_them;
+    ASSERT_EQ(decode(theirs, from_them.out(), &info), nullptr);
+    ASSERT_NE(from_them.state->mask, nullptr);
+    EXPECT_EQ(mask_values(from_them.state->mask), imagemagick_alpha(theirs));
 }
 
 TEST_F(BmpTest, RunsPastTheRowAreDroppedAndUnstatedResolutionIsTheDefault)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 #include "app/core/appmsg.h"
 #include "app/formats/assoc.h"
@@ -104,16 +106,31 @@ TEST_F(DispatchTest, NamesGiveTheFormatsTypes)
     EXPECT_STREQ(first_extension(0xFF9), "spr");
 }
 
-TEST_F(DispatchTest, MissingAndUnknownFilesOpenNothing)
+// Files that open nothing say why: what they are, and that Quorix does not read them.
+TEST_F(DispatchTest, MissingFoldersAndUnreadableFilesSayWhy)
 {
     tk_err err = open_document_file((dir + "/absent.bmp").c_str());
     EXPECT_EQ(error_number(err), FMT_ERR_FILE_NOT_FOUND);
     EXPECT_EQ(error_text(err), "File not found (" + dir + "/absent.bmp).");
-    EXPECT_EQ(error_number(open_document_file(dir.c_str())), FMT_ERR_FILE_NOT_FOUND);
-    for (const char* name : {"/picture", "/picture.xyz", "/colours.pal"}) {
-        std::string path = dir + name;
+    std::filesystem::create_directory(dir + "/pictures");
+    EXPECT_EQ(error_text(open_document_file((dir + "/pictures").c_str())),
+              "Quorix cannot open pictures: it is a folder, not an image file.");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"picture", "Quorix cannot open picture: Quorix does not read files of this type."},
+        {"picture.xyz", "Quorix cannot open picture.xyz: Quorix does not read files of this type."},
+        {"notes.txt", "Quorix cannot open notes.txt: it is a Text file, and Quorix does not read files of that type."},
+        {"colours.pal", "colours.pal is a palette file: to apply it to a picture, drop it on the picture's window or open "
+                        "it from there with File > Open."},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir + "/" + c.name;
         ASSERT_TRUE(write_file(path, "BM whatever"));
-        EXPECT_EQ(open_document_file(path.c_str()), nullptr);
+        err = open_document_file(path.c_str());
+        EXPECT_EQ(error_text(err), c.text);
+        EXPECT_EQ(error_number(err), 0);
     }
     EXPECT_EQ(doc_count(), 0);
 }
@@ -151,8 +168,10 @@ TEST_F(DispatchTest, SpriteFilesGiveAFramePerSpriteDecodedWhenShown)
     ASSERT_EQ(tools->frame_count, 17);
     EXPECT_EQ(frame_load(tools, nullptr, 3), nullptr);
     tk_err err = frame_load(tools, nullptr, 4);
-    EXPECT_EQ(error_text(err), "Unknown sprite mode.");
+    EXPECT_EQ(error_text(err), "Image 4 (\"dlresize\") of this file cannot be shown: Unknown sprite mode.");
+    EXPECT_EQ(error_number(err), FMT_ERR_UNKNOWN_MODE);
     EXPECT_EQ(tools->frames[4].state, nullptr);
+    EXPECT_STREQ(frame_info_line(&tools->frames[4], 0), "Acorn sprite file - \"dlresize\"");
 }
 
 TEST_F(DispatchTest, MultitaskingPutsTheReadOffToTheFinishStep)
@@ -200,7 +219,7 @@ std::string small_bmp(const std::string& dir)
     }
     std::string path = dir + "/small.bmp";
     Stream out(path, "w");
-    EXPECT_EQ(bmp_write(out.get(), owner.state->image, true), nullptr);
+    EXPECT_EQ(bmp_write(out.get(), owner.state->image, nullptr, true), nullptr);
     EXPECT_EQ(out.close(), nullptr);
     return path;
 }
@@ -263,6 +282,52 @@ TEST_F(DispatchTest, SavingReplacesTheTargetOnlyWhenTheWriterSucceeds)
     EXPECT_EQ(doc->file_type, 0x69C);
 }
 
+// A save that fails reports its own failure, of the file the user named: not that of the clean-up
+// after it, nor the temporary name it was written under (which is the process's own).
+TEST_F(DispatchTest, AFailedSaveReportsItsFirstErrorOfTheNamedFile)
+{
+    Document* doc = load(small_bmp(dir));
+    ASSERT_NE(doc, nullptr);
+    const std::string target = dir + "/missing/out.bmp";
+    tk_err err = save_frame(doc, 0, find_format(0x69C), target.c_str(), 0x69C, false);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->number, ENOENT);
+    EXPECT_EQ(error_text(err), "No such file or directory (CreateFile) (2) (" + target + ")");
+
+    static std::string written_to;
+    FileFormat recording = *find_format(0x69C);
+    recording.save = [](const char* path, int32_t type) {
+        written_to = path;
+        return find_format(0x69C)->save(path, type);
+    };
+    ASSERT_EQ(save_frame(doc, 0, &recording, (dir + "/out.bmp").c_str(), 0x69C, false), nullptr);
+    EXPECT_EQ(written_to, dir + "/out.bmp." + std::to_string(getpid()) + ".qxtmp");
+}
+
+// Saving one frame over the file the document reads its other frames from: they are read first and
+// stay in the document, which stays modified; the file then holds the one frame.
+TEST_F(DispatchTest, SavingOneFrameOverItsOwnFileKeepsTheOthers)
+{
+    QX_REQUIRE_FILE(riscos_fixture("paint-moddemo-mode13-mode4,ff9"));
+    const std::string path = dir + "/three,ff9";
+    ASSERT_TRUE(write_file(path, read_file(riscos_fixture("paint-moddemo-mode13-mode4,ff9"))));
+    Document* doc = load(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 3);
+    EXPECT_EQ(doc->frames[2].state, nullptr);
+    EXPECT_TRUE(save_replaces_source(doc, path.c_str()));
+    EXPECT_FALSE(save_replaces_source(doc, (dir + "/other,ff9").c_str()));
+    ASSERT_EQ(save_frame(doc, 1, find_format(0xFF9), path.c_str(), 0xFF9, true), nullptr);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NE(doc->frames[i].state, nullptr) << i;
+    EXPECT_EQ(doc->frames[2].state->image->width, 23);
+    EXPECT_EQ(doc->modified, 1);
+    EXPECT_EQ(doc->file_type, -1);  // nothing is read from the file again
+    Document* saved = load(path);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->frame_count, 1);
+    EXPECT_STREQ(saved->frames[0].name, "riscos");
+}
+
 TEST_F(DispatchTest, EveryFrameIsSavedIntoADirectory)
 {
     QX_REQUIRE_FILE(riscos_fixture("paint-moddemo-mode13-mode4,ff9"));
@@ -311,6 +376,22 @@ TEST_F(DispatchTest, TheFormatsSectionsAreInTheConfiguration)
     EXPECT_EQ(sprite_settings.square_modes[3], 21);
     EXPECT_EQ(bmp_settings.os2, 1);
     EXPECT_EQ(bmp_settings.default_y_res, 90);
+}
+
+// The configuration we ship chooses square pixels for files that state no resolution and deep
+// sprites; the built-in defaults stay as they are.
+TEST_F(DispatchTest, TheShippedConfigurationChoosesSquarePixelsAndDeepSprites)
+{
+    EXPECT_EQ(BMP_DEFAULTS.default_y_res, 45);
+    EXPECT_EQ(SPRITE_DEFAULTS.deep_sprites, 0);
+    const std::string text = read_file(std::string(QX_SOURCE_DIR) + "/resources/data/config.txt");
+    ASSERT_FALSE(text.empty());
+    cfg_read_text(text.data(), text.size());
+    EXPECT_EQ(bmp_settings.default_x_res, 90);
+    EXPECT_EQ(bmp_settings.default_y_res, 90);
+    EXPECT_EQ(sprite_settings.deep_sprites, 1);
+    for (const char* section : {"BMP", "GIF", "MTV", "PBM", "PCX"})
+        EXPECT_NE(text.find(std::string(section) + " DefaultYRes 90\r\n"), std::string::npos) << section;
 }
 
 }  // namespace

@@ -375,6 +375,131 @@ TEST_F(SpriteTest, DeepOldMasksAndLeftHandWastage)
     EXPECT_TRUE(std::equal(built, built + 256, standard.palette));
 }
 
+// The HEIGHT rows of ROW_BYTES at file offset START of BYTES, each with the bits beyond its first
+// USED_BITS cleared: the bits that hold pixels.
+std::string rows_at(const std::string& bytes, int64_t start, int64_t row_bytes, int32_t height, int64_t used_bits)
+{
+    if (start < 0 || start + row_bytes * height > static_cast<int64_t>(bytes.size())) return "";
+    std::string rows = bytes.substr(static_cast<size_t>(start), static_cast<size_t>(row_bytes * height));
+    for (int32_t y = 0; y < height; ++y)
+        fmt_row_clear_tail(reinterpret_cast<uint8_t*>(rows.data()) + y * row_bytes, static_cast<size_t>(row_bytes), used_bits);
+    return rows;
+}
+
+// With NewFormat off, old-format sprites go out as they came: the old mode number (the one
+// configured for their depth and pixel shape), no alpha bit, and the mask of every pixel as it was.
+TEST_F(SpriteTest, OldFormatSpritesKeepTheirModeNumbersAndMasks)
+{
+    QX_REQUIRE_FILE(riscos_dir() + "/expected/index.tsv");
+    std::string dir = temp_dir();
+    sprite_settings = SPRITE_DEFAULTS;
+    int compared = 0, masked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(riscos_dir())) {
+        const std::string fixture = entry.path().filename().string();
+        if (!fixture.ends_with(",ff9")) continue;
+        const std::string original_bytes = read_file(entry.path().string());
+        Stream stream(entry.path().string());
+        const int64_t length = stream.length();
+        for (int64_t position : sprite_positions(stream)) {
+            SCOPED_TRACE(fixture + " at " + std::to_string(position));
+            SpriteHeader header;
+            SpriteLayout layout;
+            ASSERT_EQ(tk_stream_seek(stream.get(), position), nullptr);
+            ASSERT_EQ(sprite_header_read(stream.get(), &header), nullptr);
+            if (sprite_layout(header, &layout) || layout.new_format || layout.alpha_mask || layout.first_bit) continue;
+            const int index = layout.bits_per_pixel == 1 ? 0 : layout.bits_per_pixel == 2 ? 1 : layout.bits_per_pixel == 4 ? 2 : 3;
+            const bool rectangular = layout.y_res < layout.x_res;
+            const int32_t configured = rectangular ? sprite_settings.rect_modes[index] : sprite_settings.square_modes[index];
+            if (static_cast<uint32_t>(configured) != header.mode) continue;
+            StateOwner original, back;
+            InfoText info;
+            ASSERT_EQ(sprite_decode(stream.get(), position, length, original.out(), &info), nullptr);
+            const std::string path = dir + "/kept,ff9";
+            ASSERT_EQ(write_and_read(path, original.state, header.name, back.out(), &info), nullptr);
+            EXPECT_EQ(written_mode(path), header.mode);
+            EXPECT_EQ(std::string(info.text).find("Alpha"), std::string::npos) << info.text;
+            ++compared;
+            if (!layout.mask_bits) continue;
+            const std::string written = read_file(path);
+            SpriteHeader out;
+            {
+                Stream again(path);
+                ASSERT_EQ(tk_stream_seek(again.get(), 12), nullptr);
+                ASSERT_EQ(sprite_header_read(again.get(), &out), nullptr);
+            }
+            // Every pixel's mask value as it was; the padding after the last pixel of a row is 0.
+            const int64_t used = int64_t{layout.width} * layout.bits_per_pixel;
+            EXPECT_EQ(rows_at(written, 12 + int64_t{out.mask_offset}, layout.mask_row_bytes, layout.height, used),
+                      rows_at(original_bytes, position + header.mask_offset, layout.mask_row_bytes, layout.height, used));
+            ++masked;
+        }
+    }
+    EXPECT_GT(compared, 40);
+    EXPECT_GT(masked, 20);
+}
+
+// An eight-bit picture's own mask is not an alpha mask: with NewFormat off it is written as an
+// old-format mask beside the old mode number, whatever the mask looked like in memory.
+TEST_F(SpriteTest, OrdinaryMasksOfEightBitPicturesAreNotWrittenAsAlpha)
+{
+    std::string dir = temp_dir();
+    const std::string solid_clear("\xFF\x00\xFF\xFF\x00\x00\xFF\x00", 8);
+    // A new-format 8 bpp sprite at 90 x 90 dpi with a 1-bit mask (bits 1011 and 0100).
+    std::string new_format = handmade_sprite(0x201680B5, 1, 2, 0, 31, "", "abcdefgh", std::string("\x0D\0\0\0\x04\0\0\0", 8));
+    struct Case {
+        const char* what;
+        std::string file;
+        int deep;
+    } cases[] = {
+        {"mode 28 with a mask of its own depth", handmade_sprite(28, 1, 2, 0, 31, "", "abcdefgh", solid_clear), 0},
+        {"new format with a 1-bit mask", new_format, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sprite_settings = SPRITE_DEFAULTS;
+        const std::string in_path = dir + "/in,ff9";
+        ASSERT_TRUE(write_file(in_path, c.file));
+        StateOwner original, back;
+        InfoText info;
+        {
+            Stream in(in_path);
+            ASSERT_EQ(sprite_decode(in.get(), 12, in.length(), original.out(), &info), nullptr);
+        }
+        const std::string path = dir + "/out,ff9";
+        ASSERT_EQ(write_and_read(path, original.state, "m8", back.out(), &info), nullptr);
+        EXPECT_EQ(written_mode(path), 28u);
+        EXPECT_STREQ(info.text, "Acorn sprite file - \"m8\"\n4 x 2 pixels, 8 bpp\nMode 28. Palette entries 256\nMask Yes. Palette Yes.");
+        const std::string written = read_file(path);
+        EXPECT_EQ(written.substr(written.size() - 8), solid_clear);
+    }
+    // A deep picture with a 1-bit mask, reduced to 8 bpp: again mode 28 and an 8-bit mask.
+    sprite_settings = SPRITE_DEFAULTS;
+    StateOwner deep, back;
+    ASSERT_EQ(state_create_masked(4, 2, 32, 1, deep.out()), nullptr);
+    deep.state->image->x_res = deep.state->image->y_res = 90;
+    uint8_t* row = nullptr;
+    ASSERT_EQ(image_row_write(deep.state->mask, 0, &row), nullptr);
+    row[0] = 0x0D;
+    ASSERT_EQ(image_row_write(deep.state->mask, 1, &row), nullptr);
+    row[0] = 0x04;
+    InfoText info;
+    const std::string path = dir + "/deep,ff9";
+    ASSERT_EQ(write_and_read(path, deep.state, "deep", back.out(), &info), nullptr);
+    EXPECT_EQ(written_mode(path), 28u);
+    EXPECT_EQ(read_file(path).substr(read_file(path).size() - 8), solid_clear);
+    // A real alpha mask stays one.
+    StateOwner alpha, alpha_back;
+    ASSERT_EQ(state_create_masked(4, 2, 8, 8, alpha.out()), nullptr);
+    alpha.state->image->x_res = alpha.state->image->y_res = 90;
+    palette_set_default(alpha.state->image);
+    ASSERT_EQ(image_row_write(alpha.state->mask, 0, &row), nullptr);
+    row[1] = 0x80;
+    ASSERT_EQ(write_and_read(path, alpha.state, "alpha", alpha_back.out(), &info), nullptr);
+    EXPECT_EQ(written_mode(path), 0xA01680B5u);
+    ASSERT_NE(alpha_back.state->mask, nullptr);
+    EXPECT_EQ(alpha_back.state->mask->bits_per_pixel, 8);
+}
+
 TEST_F(SpriteTest, TheDrawFormWrapsTheSpriteInADrawObject)
 {
     std::string path = temp_dir() + "/wrapped,aff";
@@ -504,12 +629,72 @@ TEST_F(SpriteFileTest, DamagedFilesGiveErrors)
         }
         EXPECT_EQ(doc_count(), 0);
     }
-    // Modes 128-255 are the modes 0-127 when those are known: 156 is mode 28.
-    std::string path = dir + "/mode156,ff9";
-    ASSERT_TRUE(write_file(path, handmade_sprite(156, 1, 2, 0, 31, "", "abcdefgh", "")));
-    Document* doc = load(path);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->frames[0].bits_per_pixel, 8);
+    // Larger numbers are the modes 0-127 modulo 128 when those are known: 156 is mode 28, 300 is
+    // mode 44 (1 bpp at 90 x 45 dpi).
+    struct Larger {
+        uint32_t mode;
+        int bits, y_res;
+    } larger[] = {{156, 8, 90}, {300, 1, 45}, {256 + 28, 8, 90}};
+    for (const Larger& c : larger) {
+        SCOPED_TRACE(c.mode);
+        std::string path = dir + "/mode" + std::to_string(c.mode) + ",ff9";
+        ASSERT_TRUE(write_file(path, handmade_sprite(c.mode, 1, 2, 0, 31, "", "abcdefgh", "")));
+        Document* doc = load(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->frames[0].bits_per_pixel, c.bits);
+        EXPECT_EQ(doc->frames[0].y_res, c.y_res);
+    }
+    tk_err err = nullptr;
+    std::string path = dir + "/mode356,ff9";  // 100: unknown
+    ASSERT_TRUE(write_file(path, handmade_sprite(356, 1, 2, 0, 31, "", "abcdefgh", "")));
+    EXPECT_EQ(load(path, &err), nullptr);
+    EXPECT_EQ(error_number(err), FMT_ERR_UNKNOWN_MODE);
+}
+
+// A sprite that cannot be decoded is named in the error, and its information is shown all the
+// same; the others of its file can still be seen.
+TEST_F(SpriteFileTest, SpritesThatCannotBeDecodedAreNamedAndDescribed)
+{
+    const std::string good = handmade_sprite(28, 1, 2, 0, 31, "", "abcdefgh", "");
+    // Two sprites: BAD_FIRST chooses which of them is in mode 67, which nobody knows.
+    auto two_sprites = [&good](bool bad_first) {
+        std::string first = good.substr(12), second = good.substr(12);
+        std::string& bad = bad_first ? first : second;
+        bad[40] = 67;
+        bad[4] = 'x';
+        std::string area = good.substr(0, 12);
+        area[0] = 2;
+        const uint32_t free_offset = static_cast<uint32_t>(16 + first.size() + second.size());
+        for (int i = 0; i < 4; ++i) area[8 + i] = static_cast<char>(free_offset >> (8 * i));
+        return area + first + second;
+    };
+    for (bool bad_first : {false, true}) {
+        SCOPED_TRACE(bad_first ? "first" : "second");
+        const std::string path = dir + "/two,ff9";
+        ASSERT_TRUE(write_file(path, two_sprites(bad_first)));
+        Document* doc = load(path);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->frame_count, 2);
+        const int32_t bad = bad_first ? 0 : 1;
+        EXPECT_EQ(frame_load(doc, nullptr, 1 - bad), nullptr);
+        tk_err err = frame_load(doc, nullptr, bad);
+        EXPECT_EQ(error_number(err), FMT_ERR_UNKNOWN_MODE);
+        EXPECT_EQ(error_text(err), "Image " + std::to_string(bad) + " (\"xand\") of this file cannot be shown: Unknown sprite mode.");
+        std::vector<std::string> lines;
+        for (int32_t i = 0; const char* line = frame_info_line(&doc->frames[bad], i); ++i) lines.push_back(line);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Acorn sprite file - \"xand\"", "Mode 67. Palette entries 0",
+                                                   "Mask No. Palette No.", "Unknown sprite mode."}));
+        Document* gone = doc;
+        doc_destroy(&gone);
+    }
+    // Alone in its file, the sprite's error ends the load, named the same way.
+    std::string alone = good;
+    alone[12 + 40] = 67;
+    const std::string path = dir + "/alone,ff9";
+    ASSERT_TRUE(write_file(path, alone));
+    tk_err err = nullptr;
+    EXPECT_EQ(load(path, &err), nullptr);
+    EXPECT_EQ(error_text(err), "Image 0 (\"hand\") of this file cannot be shown: Unknown sprite mode.");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/image/profile_table.h"
 #include "tests/app/image/image_fixture.h"
 
 namespace {
@@ -288,6 +290,44 @@ TEST_F(ImageTest, ProfileReferencesFollowCopies)
     image_destroy(&image);
     EXPECT_EQ(profile_references, 0);
     image_set_profile_hooks(nullptr, nullptr);
+}
+
+// Embedded profiles live as long as some image uses them: copies and images made from others share
+// the bytes, and the entry goes with the last of them.
+TEST_F(ImageTest, EmbeddedProfilesAreSharedByCopiesAndFreedWithTheLast)
+{
+    const int32_t before = profile_entries_in_use();
+    const std::string bytes = "an ICC profile, byte for byte";
+    Image* image = nullptr;
+    ASSERT_EQ(image_create(4, 4, 8, &image), nullptr);
+    ASSERT_EQ(profile_embed(&image->profile, bytes.data(), bytes.size()), nullptr);
+    EXPECT_EQ(profile_entries_in_use(), before + 1);
+
+    Image* copy = nullptr;
+    ASSERT_EQ(image_copy(image, &copy), nullptr);
+    Image* made = nullptr;
+    ASSERT_EQ(image_create(2, 2, 24, &made), nullptr);
+    image_share_profile(made, image);
+    image_destroy(&image);
+    image_destroy(&copy);
+    // The image made from it still holds the same bytes.
+    const void* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(profile_embedded_data(&made->profile, &data, &size));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size), bytes);
+    EXPECT_EQ(profile_entries_in_use(), before + 1);
+    image_destroy(&made);
+    EXPECT_EQ(profile_entries_in_use(), before);
+
+    // A second profile replaces the first in an image; an empty one leaves it with none.
+    ASSERT_EQ(image_create(1, 1, 8, &image), nullptr);
+    ASSERT_EQ(profile_embed(&image->profile, "one", 3), nullptr);
+    ASSERT_EQ(profile_embed(&image->profile, "other", 5), nullptr);
+    EXPECT_EQ(profile_entries_in_use(), before + 1);
+    ASSERT_EQ(profile_embed(&image->profile, "", 0), nullptr);
+    EXPECT_FALSE(profile_embedded_data(&image->profile, &data, &size));
+    EXPECT_EQ(profile_entries_in_use(), before);
+    image_destroy(&image);
 }
 
 }  // namespace

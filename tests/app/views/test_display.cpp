@@ -117,6 +117,43 @@ TEST_F(DisplayTest, OnlyTheBandsThatAreDrawnAreFilled)
     EXPECT_EQ(display->bands[display->band_count - 1].block, nullptr);
 }
 
+// Masked pixels show a light checkerboard (8-pixel squares of white and light grey); partly
+// transparent ones are blended with it.
+TEST_F(DisplayTest, MaskedPixelsShowACheckerboard)
+{
+    const tk_screen* screen = tk_screen_info();
+    for (int32_t mask_bits : {1, 8}) {
+        SCOPED_TRACE(mask_bits);
+        FrameState* state = picture(24, 20, 24, screen->dpi_x, pattern);
+        ASSERT_EQ(image_create(24, 20, mask_bits, &state->mask), nullptr);
+        // Solid on the left half; with alpha, one pixel half transparent.
+        for (int32_t y = 0; y < 20; ++y) {
+            uint8_t* row = nullptr;
+            ASSERT_EQ(image_row_write(state->mask, y, &row), nullptr);
+            for (int32_t x = 0; x < 12; ++x) put_pixel(row, x, mask_bits, mask_bits == 1 ? 1 : 255);
+        }
+        uint8_t* row = nullptr;
+        ASSERT_EQ(image_row_write(state->mask, 3, &row), nullptr);
+        if (mask_bits == 8) row[2] = 128;
+        View* view = open_view(document_with(state));
+        ASSERT_NE(view, nullptr);
+        for (int32_t y = 0; y < 20; ++y) {
+            for (int32_t x = 0; x < 24; ++x) {
+                const uint32_t checker = ((x / 8 + y / 8) & 1) ? 0xCCCCCC : 0xFFFFFF;
+                uint32_t expected = x < 12 ? rgb_of(pattern(x, y)) : checker;
+                if (mask_bits == 8 && x == 2 && y == 3) {
+                    const uint32_t colour = rgb_of(pattern(x, y));
+                    expected = 0;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        expected |= ((((colour >> shift) & 0xFF) * 128 + ((checker >> shift) & 0xFF) * 127 + 127) / 255) << shift;
+                }
+                ASSERT_EQ(shown(view, x, y), expected) << x << "," << y;
+            }
+        }
+        view_remove(view);
+    }
+}
+
 TEST_F(DisplayTest, AFrameNotInMemoryShowsNothing)
 {
     Document* doc = nullptr;

@@ -2,6 +2,7 @@
 // follows the type, the saved file as another program reads it, and every frame with Ctrl held.
 #include <sys/stat.h>
 
+#include "app/formats/load.h"
 #include "app/views/file_filters.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
@@ -62,6 +63,85 @@ TEST_F(SaveTest, TheExtensionFollowsTheType)
     char tight[6] = "a.bmp";
     EXPECT_FALSE(file_extension_switch(tight, sizeof tight, "tiff"));
     EXPECT_STREQ(tight, "a.bmp");
+}
+
+// A RISC OS type suffix is a name's type as much as an extension is: the type list follows it, and
+// choosing another type replaces it as it replaces an extension.
+TEST_F(SaveTest, TypeSuffixesFollowTheTypeAndTheTypeFollowsThem)
+{
+    const FileFormat* bmp = find_format(0x69C);
+    const FileFormat* sprite = find_format(0xFF9);
+    struct Case {
+        const char* name;
+        const FileFormat* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pic,ff9", bmp, "pic,69c"},
+        {"pic,ff9", sprite, "pic,ff9"},
+        {"/home/me/pic,69C", sprite, "/home/me/pic,ff9"},
+        {"pic.bmp", sprite, "pic.spr"},
+        {"pic", sprite, "pic.spr"},
+        {"Smith, John", bmp, "Smith, John.bmp"},  // not a type suffix
+        {"/a,ff9/pic", bmp, "/a,ff9/pic.bmp"},
+    };
+    for (const Case& c : cases) {
+        char name[64];
+        tk_strncpy_quiet(name, c.name, sizeof name);
+        EXPECT_TRUE(file_name_switch_type(name, sizeof name, c.format));
+        EXPECT_STREQ(name, c.expected) << c.name;
+    }
+    const FileFormat* listed[] = {bmp, sprite};
+    EXPECT_EQ(file_name_format("pic,ff9", listed, 2), 1);
+    EXPECT_EQ(file_name_format("/x/pic,69c", listed, 2), 0);
+    EXPECT_EQ(file_name_format("pic.SPR", listed, 2), 1);
+    EXPECT_EQ(file_name_format("pic.xyz", listed, 2), -1);
+    EXPECT_EQ(file_name_format("pic", listed, 2), -1);
+
+    // Saved with BMP still chosen in the list, "pic,ff9" is written as a sprite.
+    Document* doc = document_with(picture(3, 3, 8, 90, [](int32_t, int32_t) { return 1u; }));
+    View* view = open_view(doc);
+    dialog_answers().push_back({dir + "/pic,ff9", 0, 0, OS_FILE_CHOSEN});
+    ASSERT_EQ(view_save_dialog(view), nullptr);
+    const std::string saved = read_file(dir + "/pic,ff9");
+    ASSERT_GE(saved.size(), 12u);
+    EXPECT_EQ(saved.substr(0, 8), std::string("\x01\0\0\0\x10\0\0\0", 8));  // a sprite area
+}
+
+// What the save dialog is told: the list follows a typed name, and replacing the file the document
+// reads its other frames from asks a question of its own.
+std::string typed_index, question_there, question_elsewhere;
+TEST_F(SaveTest, TheDialogFollowsTypedNamesAndWarnsOfTheOtherFrames)
+{
+    QX_REQUIRE_FILE(riscos_fixture("paint-moddemo-mode13-mode4,ff9"));
+    const std::string path = dir + "/three,ff9";
+    ASSERT_TRUE(write_file(path, read_file(riscos_fixture("paint-moddemo-mode13-mode4,ff9"))));
+    ASSERT_EQ(open_document_file(path.c_str()), nullptr);
+    Document* doc = doc_first();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->views, nullptr);
+    static std::string source;
+    source = path;
+    os_set_file_dialog_hook([](os_file_dialog* dialog) {
+        typed_index = std::to_string(dialog->name_typed("new,69c", dialog->ref)) + " " +
+                      std::to_string(dialog->name_typed("new.spr", dialog->ref)) + " " +
+                      std::to_string(dialog->name_typed("new.txt", dialog->ref));
+        const char* there = dialog->replace_question(source.c_str(), dialog->ref);
+        question_there = there ? there : "(none)";
+        const char* elsewhere = dialog->replace_question("/tmp", dialog->ref);
+        question_elsewhere = elsewhere ? elsewhere : "(none)";
+        tk_strncpy_quiet(dialog->path, source.c_str(), dialog->path_size);
+        return static_cast<int>(OS_FILE_CHOSEN);
+    });
+    ASSERT_EQ(view_save_dialog(doc->views), nullptr);
+    EXPECT_EQ(typed_index, "0 1 -1");
+    EXPECT_EQ(question_there, "three,ff9 also holds the other 2 images of this document. Saving this image alone replaces "
+                              "them all in that file (they stay open here until the document is closed). Replace it?");
+    EXPECT_EQ(question_elsewhere, "(none)");
+    // The frames are all there and the document says it is not saved as a whole.
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NE(doc->frames[i].state, nullptr);
+    EXPECT_EQ(doc->modified, 1);
+    EXPECT_EQ(title_of(doc->views), "three,ff9 *");
 }
 
 TEST_F(SaveTest, SavingAsBmpWritesWhatAnotherProgramReadsBack)

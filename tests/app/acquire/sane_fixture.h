@@ -69,6 +69,8 @@ inline Pnm parse_pnm(const std::string& bytes)
     return pnm;
 }
 
+// The test backend keeps its option values for as long as the scanner library stays loaded, and
+// the registry is the process's: each test needs a process of its own, as ctest runs them.
 class SaneTest : public AcquireTest {
 protected:
     void SetUp() override

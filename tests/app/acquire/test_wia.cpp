@@ -225,33 +225,80 @@ protected:
     }
 };
 
-TEST_F(WiaDialog, TheDialogScansToAPngOrTiffWithTheScannersPixelsAndResolution)
+// A scan through the dialog: the options set in order, the same for scanimage, the file format
+// chosen and the resolution the file must give.
+struct DialogCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> options;
+    std::string arguments;
+    const char* format;
+    double dpi;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<DialogCase> dialog_cases()
+{
+    const std::string area = " --test-picture 'Color pattern' -x 10 -y 8";
+    auto with = [](std::vector<std::pair<std::string, std::string>> first, const char* resolution) {
+        for (const auto& option : std::vector<std::pair<std::string, std::string>>{
+                 {"resolution", resolution}, {"test-picture", "Color pattern"}, {"br-x", "10"}, {"br-y", "8"}})
+            first.push_back(option);
+        return first;
+    };
+    std::vector<DialogCase> cases = {
+        {"Colour100dpiPng", with({{"mode", "Color"}}, "100"), "--mode Color --resolution 100" + area, "PNG", 100},
+        {"Colour100dpiTiff", with({{"mode", "Color"}}, "100"), "--mode Color --resolution 100" + area, "TIFF", 100},
+        {"Lineart300dpiTiff", with({{"mode", "Gray"}, {"depth", "1"}}, "300"),
+         "--mode Gray --depth 1 --resolution 300" + area, "TIFF", 300},
+        {"Lineart50dpiPng", with({{"mode", "Gray"}, {"depth", "1"}}, "50"), "--mode Gray --depth 1 --resolution 50" + area,
+         "PNG", 50},
+        {"Gray16bit100dpiPng", with({{"mode", "Gray"}, {"depth", "16"}}, "100"),
+         "--mode Gray --depth 16 --resolution 100" + area, "PNG", 100},
+        {"Colour16bit300dpiTiff", with({{"mode", "Color"}, {"depth", "16"}}, "300"),
+         "--mode Color --depth 16 --resolution 300" + area, "TIFF", 300},
+        // The hand scanner has no area to set: it goes last.
+        {"HandScannerPng", with({{"mode", "Gray"}}, "50"), "--mode Gray --hand-scanner=yes --resolution 50" + area, "PNG",
+         50},
+        {"ThreePassBGRTiff", with({{"mode", "Color"}, {"three-pass", "1"}, {"three-pass-order", "BGR"}}, "50"),
+         "--mode Color --three-pass=yes --three-pass-order BGR --resolution 50" + area, "TIFF", 50},
+        {"PaddedBitLinesPng", with({{"mode", "Gray"}, {"depth", "1"}, {"ppl-loss", "5"}}, "50"),
+         "--mode Gray --depth 1 --ppl-loss 5 --resolution 50" + area, "PNG", 50},
+    };
+    cases[6].options.push_back({"hand-scanner", "1"});
+    return cases;
+}
+
+class WiaDialogCases : public WiaDialog, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(WiaDialogCases, TheFileHoldsTheScannersPixelsAndResolution)
 {
     if (!have_tool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-    Pnm expected = reference("--mode Color --resolution 100 --test-picture 'Color pattern' -x 10 -y 8");
-    for (const char* format : {"PNG", "TIFF"}) {
-        SCOPED_TRACE(format);
-        os_wia_manager* manager = os_wia_create();
-        ASSERT_NE(manager, nullptr);
-        plan_scan({{"mode", "Color"}, {"resolution", "100"}, {"test-picture", "Color pattern"}, {"br-x", "10"}, {"br-y", "8"}},
-                  format);
-        std::string path = temp_dir() + "/F01";
-        os_guid written{};
-        ASSERT_EQ(os_wia_get_image_dialog(manager, nullptr, 0, 3, 0, path.c_str(), &written), OS_WIA_OK);
-        os_wia_release(manager);
-        EXPECT_EQ(wia_file_type(written), std::string(format) == "PNG" ? 0xB60 : 0xFF0);
-        Pnm got = read_with_imagemagick(path);
-        ASSERT_EQ(got.width, expected.width);
-        ASSERT_EQ(got.height, expected.height);
-        int wrong = 0;
-        for (int y = 0; y < got.height; ++y)
-            for (int x = 0; x < got.width; ++x) wrong += got.colour(x, y) != expected.colour(x, y);
-        EXPECT_EQ(wrong, 0);
-        std::string units = "identify -units PixelsPerInch -format '%x' '" + path + "' > '" + path + ".res'";
-        ASSERT_EQ(std::system(units.c_str()), 0);
-        EXPECT_NEAR(std::atof(read_file(path + ".res").c_str()), 100.0, 0.5);
-    }
+    const DialogCase& c = GetParam();
+    Pnm expected = reference(c.arguments);
+    ASSERT_TRUE(expected.ok());
+    os_wia_manager* manager = os_wia_create();
+    ASSERT_NE(manager, nullptr);
+    plan_scan(c.options, c.format);
+    std::string path = temp_dir() + "/F01";
+    os_guid written{};
+    ASSERT_EQ(os_wia_get_image_dialog(manager, nullptr, 0, 3, 0, path.c_str(), &written), OS_WIA_OK);
+    os_wia_release(manager);
+    EXPECT_EQ(wia_file_type(written), std::string(c.format) == "PNG" ? 0xB60 : 0xFF0);
+    Pnm got = read_with_imagemagick(path);
+    ASSERT_EQ(got.width, expected.width);
+    ASSERT_EQ(got.height, expected.height);
+    int wrong = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x) wrong += got.colour(x, y) != expected.colour(x, y);
+    EXPECT_EQ(wrong, 0);
+    std::string units = "identify -units PixelsPerInch -format '%x' '" + path + "' > '" + path + ".res'";
+    ASSERT_EQ(std::system(units.c_str()), 0);
+    EXPECT_NEAR(std::atof(read_file(path + ".res").c_str()), c.dpi, 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scans, WiaDialogCases, ::testing::ValuesIn(dialog_cases()),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST_F(WiaDialog, FileAcquireWiaFillsTheDocumentWhenThePngReaderIsThere)
 {

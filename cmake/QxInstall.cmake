@@ -5,12 +5,15 @@
 # The prefix's folders that this installation makes are noted first, for the install log.
 install(CODE [[
   set(QX_MADE_FOLDERS "")
-  foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share")
+  foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share"
+          "${CMAKE_INSTALL_PREFIX}/lib")
     if(NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND QX_MADE_FOLDERS --made "${folder}")
     endif()
   endforeach()
 ]])
+# The run-time libraries go in after that and before the install step, which lists them.
+add_subdirectory(platform/twain)
 install(TARGETS quorix DESTINATION bin)
 if(TARGET qxconvert)
   install(TARGETS qxconvert DESTINATION bin)

@@ -6,7 +6,10 @@
 #include <cstring>
 
 namespace {
-thread_local int last_error = 0;
+// Initial-exec: the libraries loaded at run time that hold a copy of this (the source manager and
+// the scanner service) keep it in the static thread storage too, which the leak checker of the
+// sanitizer builds reads reliably; the dynamic kind crashed its scan at exit.
+__attribute__((tls_model("initial-exec"))) thread_local int last_error = 0;
 }
 
 int os_last_error() { return last_error; }

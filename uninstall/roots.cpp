@@ -93,6 +93,8 @@ void un_places_make(const std::string& home, const std::string& data_home, const
         add_root(out, base + "/bin", UN_ROOT_PROGRAMS);
         add_root(out, base + "/share/quorix", UN_ROOT_TREE);
         add_root(out, base + "/share", UN_ROOT_FOLDER_ONLY);
+        add_root(out, base + "/lib/quorix", UN_ROOT_TREE);
+        add_root(out, base + "/lib", UN_ROOT_FOLDER_ONLY);
         add_root(out, prefix, UN_ROOT_FOLDER_ONLY);
     }
 }

@@ -3,6 +3,7 @@
 // directory comes from a choice, and so on).
 #include "app/core/initialisers.h"
 
+#include "app/acquire/scan.h"
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
 #include "app/core/core_tables.h"
@@ -58,6 +59,7 @@ const app_initialiser chain[] = {
     {"bmp", bmp_init},
     {"png", png_init},
     {"file type list", formats_build_tables},
+    {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},
     {nullptr, nullptr},
 };

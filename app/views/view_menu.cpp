@@ -2,6 +2,8 @@
 // command id; a table says which commands exist here and when they can run.
 #include "app/views/view_menu.h"
 
+#include "app/acquire/scan.h"
+#include "app/acquire/wia.h"
 #include "app/core/quit.h"
 #include "app/core/undo.h"
 #include "app/process/command.h"
@@ -45,6 +47,9 @@ const CommandEntry commands[] = {
     {VIEW_CMD_OPEN, VIEW_MENU_FILE, always},
     {VIEW_CMD_SAVE_AS, VIEW_MENU_FILE, has_frames},
     {VIEW_CMD_INFO, VIEW_MENU_FILE, info_available},
+    {VIEW_CMD_SELECT_SOURCE, VIEW_MENU_FILE, always},
+    {VIEW_CMD_ACQUIRE, VIEW_MENU_FILE, always},
+    {VIEW_CMD_WIA, VIEW_MENU_FILE, always},
     {VIEW_CMD_EXIT, VIEW_MENU_FILE, always},
     {VIEW_CMD_NEW_VIEW, VIEW_MENU_VIEW, always},
     {VIEW_CMD_PRINT_MARGINS, VIEW_MENU_VIEW, margins_drawn},
@@ -80,6 +85,9 @@ tk_err file_menu(View* view, int32_t command)
     case VIEW_CMD_OPEN: return view_open_dialog();
     case VIEW_CMD_SAVE_AS: return view_save_dialog(view);
     case VIEW_CMD_INFO: return frame_show_info();
+    case VIEW_CMD_SELECT_SOURCE: return scan_select_source();
+    case VIEW_CMD_ACQUIRE: return scan_acquire();
+    case VIEW_CMD_WIA: return wia_acquire();
     case VIEW_CMD_EXIT: app_request_quit(); return nullptr;
     default: return nullptr;
     }

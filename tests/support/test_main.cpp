@@ -16,11 +16,12 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1:detect_stack_use_after_return=0";
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-// Allocations the window system libraries keep for the life of the process.
+// Allocations the window system libraries keep for the life of the process, and those the
+// scanner library's backends make and never free.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\nleak:libdbus\n"
-           "leak:libX11\nleak:libxcb\nleak:libEGL\nleak:libGLX\n";
+           "leak:libX11\nleak:libxcb\nleak:libEGL\nleak:libGLX\nleak:libsane\n";
 }
 
 namespace {

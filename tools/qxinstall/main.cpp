@@ -101,18 +101,21 @@ void record_programs(const InstallPlan& plan, InstallRecord* record)
     }
     std::string prefix = plan.bin.substr(0, plan.bin.rfind('/'));
     std::string shipped = prefix + "/share/quorix";
-    if (plan.source == shipped) {
+    // The programs' own libraries and helpers (the scanner modules), then the shipped data files.
+    std::string libraries = prefix + "/lib/quorix";
+    for (const std::string& tree : {libraries, shipped}) {
+        if (tree == shipped && plan.source != shipped) continue;
         std::vector<std::string> files, folders;
-        if (!install_list_tree(shipped, [](const char*) { return true; }, &files, &folders)) {
+        if (install_exists(tree) && !install_list_tree(tree, [](const char*) { return true; }, &files, &folders)) {
             record->files.insert(record->files.end(), files.begin(), files.end());
             record->outer_folders.insert(record->outer_folders.end(), folders.rbegin(), folders.rend());
-            record->outer_folders.push_back(shipped);
+            record->outer_folders.push_back(tree);
         }
     }
     // Folders the installation of the programs made, deepest first; on a reinstall they were made
     // by the first one, whose log says so.
     std::vector<std::string> made;
-    for (const std::string& folder : {shipped.substr(0, shipped.rfind('/')), plan.bin, prefix}) {
+    for (const std::string& folder : {shipped.substr(0, shipped.rfind('/')), prefix + "/lib", plan.bin, prefix}) {
         bool listed = std::find(plan.made.begin(), plan.made.end(), folder) != plan.made.end();
         if (install_made(plan, folder, !listed)) made.push_back(folder);
     }

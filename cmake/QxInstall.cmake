@@ -15,6 +15,8 @@ install(TARGETS quorix DESTINATION bin)
 if(TARGET qxconvert)
   install(TARGETS qxconvert DESTINATION bin)
 endif()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/man/quorix.1 ${CMAKE_SOURCE_DIR}/resources/man/qxconvert.1
+        DESTINATION share/man/man1)
 if(TARGET quorix-uninstall)
   install(TARGETS quorix-uninstall DESTINATION bin)
 endif()

@@ -5,7 +5,8 @@
 # The prefix's folders that this installation makes are noted first, for the install log.
 install(CODE [[
   set(QX_MADE_FOLDERS "")
-  foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share")
+  foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share"
+                 "${CMAKE_INSTALL_PREFIX}/share/man" "${CMAKE_INSTALL_PREFIX}/share/man/man1")
     if(NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND QX_MADE_FOLDERS --made "${folder}")
     endif()

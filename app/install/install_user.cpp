@@ -13,6 +13,7 @@ namespace {
 
 const char* const app_paths_key = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quorix.exe\\";
 const char* const programs[] = {"quorix", "qxconvert", "quorix-uninstall", "qxinstall"};
+const char* const manual_pages[] = {"quorix.1", "qxconvert.1"};
 
 // The program NAME the desktop runs: the installed one, else the one beside this program.
 std::string program_path(const InstallPlan& plan, const char* name)
@@ -63,10 +64,17 @@ void record_programs(const InstallPlan& plan, InstallRecord* record)
             record->outer_folders.push_back(shipped);
         }
     }
+    // The manual pages installed with the programs.
+    const std::string man1 = prefix + "/share/man/man1";
+    for (const char* page : manual_pages) {
+        std::string path = man1 + "/" + page;
+        if (install_exists(path)) record->files.push_back(path);
+    }
     // Folders the installation of the programs made, deepest first; on a reinstall they were made
     // by the first one, whose log says so.
     std::vector<std::string> made;
-    for (const std::string& folder : {shipped.substr(0, shipped.rfind('/')), plan.bin, prefix}) {
+    for (const std::string& folder :
+         {man1, prefix + "/share/man", shipped.substr(0, shipped.rfind('/')), plan.bin, prefix}) {
         bool listed = std::find(plan.made.begin(), plan.made.end(), folder) != plan.made.end();
         if (install_made(plan, folder, !listed)) made.push_back(folder);
     }

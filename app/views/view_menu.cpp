@@ -8,6 +8,7 @@
 #include "app/views/about.h"
 #include "app/views/view_clipboard.h"
 #include "app/views/frame_info.h"
+#include "app/views/help_topics.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
 
@@ -53,6 +54,7 @@ const CommandEntry commands[] = {
     {VIEW_CMD_REDO, VIEW_MENU_EDIT, can_redo},
     {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
     {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
+    {VIEW_CMD_HELP, VIEW_MENU_HELP, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
 };
@@ -109,6 +111,7 @@ tk_err nothing_yet(View*, int32_t) { return nullptr; }
 
 tk_err help_menu(View*, int32_t command)
 {
+    if (command == VIEW_CMD_HELP) return help_topics_open();
     if (command == VIEW_CMD_ABOUT) return about_box_open();
     return nullptr;
 }

@@ -6,7 +6,7 @@
 install(CODE [[
   set(QX_MADE_FOLDERS "")
   foreach(folder "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_PREFIX}/bin" "${CMAKE_INSTALL_PREFIX}/share"
-          "${CMAKE_INSTALL_PREFIX}/lib")
+          "${CMAKE_INSTALL_PREFIX}/lib" "${CMAKE_INSTALL_PREFIX}/share/man" "${CMAKE_INSTALL_PREFIX}/share/man/man1")
     if(NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND QX_MADE_FOLDERS --made "${folder}")
     endif()
@@ -18,6 +18,8 @@ install(TARGETS quorix DESTINATION bin)
 if(TARGET qxconvert)
   install(TARGETS qxconvert DESTINATION bin)
 endif()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/man/quorix.1 ${CMAKE_SOURCE_DIR}/resources/man/qxconvert.1
+        DESTINATION share/man/man1)
 if(TARGET quorix-uninstall)
   install(TARGETS quorix-uninstall DESTINATION bin)
 endif()

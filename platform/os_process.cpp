@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/os_error.h"
 
@@ -40,4 +41,26 @@ int os_run_program(const char* const* argv)
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+bool os_open_address(const char* address)
+{
+    const char* argv[] = {"xdg-open", address, nullptr};
+    if (!address) {
+        os_set_last_error(EINVAL);
+        return false;
+    }
+    pid_t child;
+    int code = posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    if (code != 0) {
+        os_set_last_error(code);
+        return false;
+    }
+    // The browser may stay in the foreground for as long as it runs: reap it on the side.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }

@@ -10,6 +10,7 @@ namespace {
 
 // Quorix's programs, the only files removed from PREFIX/bin.
 const char* const programs[] = {"quorix", "qxconvert", "quorix-uninstall", "qxinstall"};
+const char* const manual_pages[] = {"quorix.1", "qxconvert.1"};
 
 // Whether the components of OUTER lead to (or are) those of INNER.
 bool leads_to(const std::vector<std::string>& outer, const std::vector<std::string>& inner)
@@ -33,8 +34,13 @@ void add_root(un_places* out, const std::string& path, un_root_scope scope, bool
     if (!path.empty()) out->roots.push_back(un_root{path, scope, user_files});
 }
 
-bool is_program(const std::string& name)
+bool is_program(const std::string& name, un_root_scope scope)
 {
+    if (scope == UN_ROOT_MANUAL) {
+        for (const char* each : manual_pages)
+            if (name == each) return true;
+        return false;
+    }
     for (const char* each : programs)
         if (name == each) return true;
     return false;
@@ -92,6 +98,8 @@ void un_places_make(const std::string& home, const std::string& data_home, const
         std::string base = prefix == "/" ? std::string() : prefix;
         add_root(out, base + "/bin", UN_ROOT_PROGRAMS);
         add_root(out, base + "/share/quorix", UN_ROOT_TREE);
+        add_root(out, base + "/share/man/man1", UN_ROOT_MANUAL);
+        add_root(out, base + "/share/man", UN_ROOT_FOLDER_ONLY);
         add_root(out, base + "/share", UN_ROOT_FOLDER_ONLY);
         add_root(out, base + "/lib/quorix", UN_ROOT_TREE);
         add_root(out, base + "/lib", UN_ROOT_FOLDER_ONLY);
@@ -135,9 +143,10 @@ std::string un_place(const un_places& places, const std::string& path, un_entry_
     switch (best->scope) {
     case UN_ROOT_TREE: break;
     case UN_ROOT_PROGRAMS:
+    case UN_ROOT_MANUAL:
         if (below.empty()) {
             if (kind != UN_DIR) return un_msg("WHYONLY");
-        } else if (below.size() != 1 || (kind != UN_FILE && kind != UN_LINK) || !is_program(below[0])) {
+        } else if (below.size() != 1 || (kind != UN_FILE && kind != UN_LINK) || !is_program(below[0], best->scope)) {
             return un_msg("WHYPROG");
         }
         break;

@@ -15,6 +15,7 @@
 enum un_root_scope {
     UN_ROOT_TREE,         // the folder and anything below it
     UN_ROOT_PROGRAMS,     // the folder when empty, and the programs of Quorix directly in it
+    UN_ROOT_MANUAL,       // the folder when empty, and the manual pages of Quorix directly in it
     UN_ROOT_FOLDER_ONLY,  // only the folder itself, when empty
 };
 

@@ -2,6 +2,7 @@
 #include "app/core/choices.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
@@ -9,6 +10,7 @@
 #include "app/image/image.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/install/install.h"
 #include "toolkit/events/broadcast.h"
 
 namespace {
@@ -147,4 +149,11 @@ tk_err choices_init_from(const char* path)
     return nullptr;
 }
 
-tk_err choices_init() { return choices_init_from(CHOICES_FILE); }
+tk_err choices_init()
+{
+    // A user who has not run the program before gets their own copy of the shipped data first;
+    // without any, the error names the folder where they were looked for.
+    std::string missing;
+    TK_TRY(install_first_run(&missing));
+    return choices_init_from(missing.empty() ? CHOICES_FILE : (missing + "/config.txt").c_str());
+}

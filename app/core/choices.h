@@ -73,7 +73,8 @@ void choices_clamp();
 // and the long-process style.
 tk_err choices_apply();
 
-// Start-up (the tenth initialiser): registers the MAIN section, reads the configuration file
+// Start-up (the tenth initialiser): sets up the user's copy of the shipped data files on the
+// first run (install_first_run), registers the MAIN section, reads the configuration file
 // (a file that cannot be opened stops start-up with the system's error), broadcasts
 // APPMSG_CHOICES_LOADED, hands the choices to their modules and sets the memory limit from
 // MaxMemory and the machine's memory (writing the result back into MaxMemory).

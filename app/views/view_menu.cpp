@@ -10,6 +10,7 @@
 #include "app/views/about.h"
 #include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
+#include "app/views/help_topics.h"
 #include "app/views/view_clipboard.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
@@ -60,6 +61,7 @@ const CommandEntry commands[] = {
     {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
     {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
     {VIEW_CMD_CHOICES, VIEW_MENU_MISC, always},
+    {VIEW_CMD_HELP, VIEW_MENU_HELP, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
 };
@@ -125,6 +127,7 @@ tk_err misc_menu(View*, int32_t command)
 
 tk_err help_menu(View*, int32_t command)
 {
+    if (command == VIEW_CMD_HELP) return help_topics_open();
     if (command == VIEW_CMD_ABOUT) return about_box_open();
     return nullptr;
 }

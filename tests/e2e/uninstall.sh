@@ -56,6 +56,7 @@ install_quorix
 [ -f "$log" ] || fail "no install log"
 for entry in "file:$QUORIX_PREFIX/bin/quorix-uninstall" "file:$QUORIX_PREFIX/bin/quorix" \
     "file:$QUORIX_PREFIX/share/quorix/config.txt" "dir:$QUORIX_PREFIX/bin" "dir:$QUORIX_PREFIX" \
+    "file:$QUORIX_PREFIX/share/man/man1/quorix.1" "dir:$QUORIX_PREFIX/share/man/man1" \
     "link:$apps/quorix.desktop" "link:$apps/quorix-uninstall.desktop" \
     "link:$HOME/.local/share/mime/packages/quorix.xml" "dirw:$data" "dir:$HOME/.config/quorix" \
     'key:HKEY_LOCAL_MACHINE\Software\Tarnwick\Quorix\'; do

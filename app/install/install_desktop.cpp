@@ -9,7 +9,7 @@
 #include "platform/os_file.h"
 
 #include "platform/os_process.h"
-#include "tools/qxinstall/install.h"
+#include "app/install/install.h"
 
 namespace {
 

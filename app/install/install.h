@@ -7,6 +7,9 @@
 
 #include "toolkit/base/error.h"
 
+// The registry key whose default value is the installation directory.
+constexpr const char* INSTALL_PROGRAM_KEY = "HKEY_LOCAL_MACHINE\\Software\\Tarnwick\\Quorix\\";
+
 struct InstallPlan {
     std::string source;   // the shipped data files ("" or missing: none)
     std::string target;   // the installation directory
@@ -64,3 +67,19 @@ tk_err install_write_text(const std::string& path, const std::string& text);
 
 // Prints a line unless the plan is quiet.
 void install_say(const InstallPlan& plan, const std::string& line);
+
+// The folder the running program is in ("" when the system cannot tell).
+std::string install_program_folder();
+
+// Installs PLAN for the current user: its data files copied into the user's data folder (PLAN's
+// target is set to it), the registry entries that name that folder, the menu entries and desktop
+// types when DESKTOP, and the install log.
+tk_err install_for_user(InstallPlan* plan, bool desktop);
+
+// Makes sure the registry names this user's installation directory. When it does not (a program
+// installed once for every user, or run from its build tree), the shipped data files are set up
+// for this user as the install step does, quietly: the ones installed beside the program (the
+// share/quorix folder beside its bin folder), else those of the source tree when the program runs
+// from its build tree. *OUT_MISSING is "" when the registry names the directory afterwards, else
+// the folder where the shipped data files were looked for.
+tk_err install_first_run(std::string* out_missing);

@@ -11,7 +11,7 @@
 #include "toolkit/files/dirscan.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/files/sys_file.h"
-#include "tools/qxinstall/install.h"
+#include "app/install/install.h"
 
 namespace {
 

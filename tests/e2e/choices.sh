@@ -1,8 +1,9 @@
 #!/bin/bash
 # The Choices dialogue in the real program under Xvfb: Misc > Choices opens "Quorix configuration";
-# each button of its File type strip opens that format's options pane (BMP, Sprite); the Memory
-# pane's RAM figure changes while a large picture loads in another window; a bad number in a field
-# keeps the dialogue open with an error and writes nothing; General > Undo steps 5 and Save writes
+# each button of its File type strip opens that format's options pane (the strip holds BMP, GIF,
+# JPEG, PNG, Sprite and TIFF in that order; BMP and Sprite are tried); the Memory pane's RAM
+# figure changes while a large picture loads in another window; a bad number in a field keeps the
+# dialogue open with an error and writes nothing; General > Undo steps 5 and Save writes
 # "MAIN UndoSteps 5" into config.txt, and a restarted Quorix shows 5 again. Fields are read through
 # the clipboard (xclip). QUORIX_SCREENSHOTS names a folder to keep the pictures in.
 set -u
@@ -112,7 +113,7 @@ VIEW=$(wait_window "Image0") || fail "no window Image0"
 sleep 0.5
 open_choices "$VIEW"
 import -window root "$SHOTS/choices.png"
-click_at $(strip_button 1)
+click_at $(strip_button 4)
 import -window root "$SHOTS/choices-sprite-pane.png"
 SHOWN=$(field_at $SPRITE_SQUARE_1BPP)
 [ "$SHOWN" = "25" ] || fail "the Sprite button did not open the Sprite options (field shows '$SHOWN')"

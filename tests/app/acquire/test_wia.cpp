@@ -5,6 +5,7 @@
 
 #include "app/acquire/wia.h"
 #include "app/formats/format.h"
+#include "app/formats/png_codec.h"
 #include "app/views/view_menu.h"
 #include "platform/os_wia.h"
 #include "tests/app/acquire/sane_fixture.h"
@@ -300,9 +301,12 @@ TEST_P(WiaDialogCases, TheFileHoldsTheScannersPixelsAndResolution)
 INSTANTIATE_TEST_SUITE_P(Scans, WiaDialogCases, ::testing::ValuesIn(dialog_cases()),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
-TEST_F(WiaDialog, FileAcquireWiaFillsTheDocumentWhenThePngReaderIsThere)
+TEST_F(WiaDialog, FileAcquireWiaFillsTheDocumentThroughThePngReader)
 {
-    if (!find_format(0xB60)) GTEST_SKIP() << "this build reads no PNG files yet";
+    if (!find_format(0xB60)) {
+        ASSERT_EQ(png_init(), nullptr);
+        ASSERT_EQ(formats_build_tables(), nullptr);
+    }
     Pnm expected = reference("--mode Gray --resolution 50 --test-picture 'Color pattern' -x 10 -y 8");
     View* view = empty_view();
     plan_scan({{"mode", "Gray"}, {"resolution", "50"}, {"test-picture", "Color pattern"}, {"br-x", "10"}, {"br-y", "8"}}, "PNG");

@@ -109,11 +109,11 @@ struct ProcessStep {
     alignas(std::max_align_t) unsigned char settings[PROCESS_SETTINGS_MAX];
 };
 
-// Reads SPEC (NAME[:KEY=VALUE[,KEY=VALUE]...]) into OUT_STEP: the command, each value checked
+// Reads STEP_TEXT (NAME[:KEY=VALUE[,KEY=VALUE]...]) into OUT_STEP: the command, each value checked
 // against its key, absent keys given their defaults, and the command's fill function run. A comma
 // ends a value only where a KEY= follows it, so a value may hold commas ("file:Greys,fed"). Errors
 // name the unknown command or key, or the bad value and what the key takes.
-tk_err process_parse(const char* spec, ProcessStep* out_step);
+tk_err process_parse(const char* step_text, ProcessStep* out_step);
 // The command's settings from its keys' defaults alone, as the menu of a command without a
 // dialog runs it.
 tk_err process_defaults(const ProcessCommand* command, ProcessStep* out_step);

@@ -149,10 +149,10 @@ tk_err finish(const ProcessCommand* command, std::vector<ProcessValue>& values, 
 
 }  // namespace
 
-tk_err process_parse(const char* spec, ProcessStep* out_step)
+tk_err process_parse(const char* step_text, ProcessStep* out_step)
 {
     try {
-        std::string text = spec;
+        std::string text = step_text;
         size_t colon = text.find(':');
         std::string name = text.substr(0, colon);
         const ProcessCommand* command = process_find(name.c_str());
@@ -160,11 +160,11 @@ tk_err process_parse(const char* spec, ProcessStep* out_step)
         int32_t count = key_count(command);
         std::vector<ProcessValue> values(static_cast<size_t>(count));
         size_t position = colon == std::string::npos ? text.size() : colon + 1;
-        if (colon != std::string::npos && position == text.size()) return tk_make_error_text(0, "{DOSYNTAX}", spec);
+        if (colon != std::string::npos && position == text.size()) return tk_make_error_text(0, "{DOSYNTAX}", step_text);
         while (position < text.size()) {
             size_t equals = text.find('=', position);
             if (equals == std::string::npos || !key_starts(text.c_str() + position))
-                return tk_make_error_text(0, "{DOSYNTAX}", spec);
+                return tk_make_error_text(0, "{DOSYNTAX}", step_text);
             std::string key_name = text.substr(position, equals - position);
             // The value runs to the next comma that starts another KEY=, or to the end.
             size_t end = equals + 1;

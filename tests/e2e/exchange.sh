@@ -161,8 +161,12 @@ echo "a damaged PNG is reported and changes nothing"
 clip_in image/gif pasted.gif
 focus "$B"
 xdotool key --window "$B" ctrl+v
-sleep 1
-frame_of "$B" gif.bmp
+# The desktop decodes the picture first: on a busy machine that can take a while.
+for attempt in $(seq 1 10); do
+    sleep 1
+    frame_of "$B" gif.bmp
+    [ "$(differing gif.bmp pasted.gif)" = 0 ] && break
+done
 [ "$(differing gif.bmp pasted.gif)" = 0 ] || fail "the pasted GIF's pixels differ"
 echo "a GIF pastes with its pixels"
 

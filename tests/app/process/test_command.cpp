@@ -77,7 +77,7 @@ protected:
 TEST_F(CommandTest, ValuesDefaultsAndErrors)
 {
     struct Case {
-        const char* spec;
+        const char* step_text;
         const char* error;  // a piece of the error's text, or null for success
         int64_t count;
         double angle;
@@ -105,9 +105,9 @@ TEST_F(CommandTest, ValuesDefaultsAndErrors)
         {"trythis:count=", "Bad value ''", 0, 0, 0, "", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.step_text);
         ProcessStep step;
-        tk_err err = process_parse(c.spec, &step);
+        tk_err err = process_parse(c.step_text, &step);
         if (c.error) {
             ASSERT_NE(err, nullptr);
             EXPECT_NE(std::string(err->text).find(c.error), std::string::npos) << err->text;

@@ -158,13 +158,19 @@ focus "$WID"
 xdotool key --window "$WID" F3
 SAVE=$(wait_window "Save As") || fail "F3 opened no save dialog"
 sleep 0.5
-focus "$SAVE"
-xdotool key ctrl+a
-xdotool type --delay 5 "$WORK/typed,ff9"
-sleep 1.5
-import -window root "$SHOTS/trouble-save-as-suffix.png"
-xdotool key Return
-for i in $(seq 1 50); do [ -s "$WORK/typed,ff9" ] && break; sleep 0.2; done
+# On a busy machine the first keys can reach the dialog before its name field has the focus: while
+# the dialog stays open without having saved, the name is typed again.
+for attempt in 1 2 3; do
+    focus "$SAVE"
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$WORK/typed,ff9"
+    sleep 1.5
+    [ "$attempt" = 1 ] && import -window root "$SHOTS/trouble-save-as-suffix.png"
+    xdotool key Return
+    for i in $(seq 1 50); do [ -s "$WORK/typed,ff9" ] && break 2; sleep 0.2; done
+    SAVE=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -1)
+    [ -n "$SAVE" ] || break
+done
 [ "$(od -An -tx1 -N8 "$WORK/typed,ff9" | tr -d ' ')" = "0100000010000000" ] || fail "typed,ff9 is not a sprite file"
 echo "typed,ff9 with BMP chosen is saved as a sprite"
 finish

@@ -535,10 +535,10 @@ protected:
         current_document = doc;
         current_view = qx_test::as_view(qx_test::add_fake_view(doc, index));
     }
-    tk_err run(const char* spec)
+    tk_err run(const char* step_text)
     {
         ProcessStep step;
-        TK_TRY(process_parse(spec, &step));
+        TK_TRY(process_parse(step_text, &step));
         return process_run(&step, doc, index, nullptr);
     }
     FrameState* state() { return doc->frames[index].state; }
@@ -593,7 +593,7 @@ TEST_F(ResizeEditTest, RefusedBeforeAnythingIsMade)
     FrameState* original = state();
     const int64_t in_use = mem_in_use();
     struct Case {
-        const char* spec;
+        const char* step_text;
         const char* says;
     };
     const Case cases[] = {
@@ -605,12 +605,12 @@ TEST_F(ResizeEditTest, RefusedBeforeAnythingIsMade)
         {"resize", "needs a new size"},
     };
     for (const Case& c : cases) {
-        tk_err err = run(c.spec);
-        ASSERT_NE(err, nullptr) << c.spec;
-        EXPECT_NE(std::string(err->text).find(c.says), std::string::npos) << c.spec << ": " << err->text;
-        EXPECT_EQ(state(), original) << c.spec;
-        EXPECT_EQ(original->next, nullptr) << c.spec;
-        EXPECT_EQ(mem_in_use(), in_use) << c.spec;
+        tk_err err = run(c.step_text);
+        ASSERT_NE(err, nullptr) << c.step_text;
+        EXPECT_NE(std::string(err->text).find(c.says), std::string::npos) << c.step_text << ": " << err->text;
+        EXPECT_EQ(state(), original) << c.step_text;
+        EXPECT_EQ(original->next, nullptr) << c.step_text;
+        EXPECT_EQ(mem_in_use(), in_use) << c.step_text;
     }
     // A resolution of 0 in the image is refused where it is divided by.
     original->image->x_res = 0;

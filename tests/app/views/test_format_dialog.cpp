@@ -11,6 +11,7 @@
 #include "app/process/palettes.h"
 #include "app/views/view_menu.h"
 #include "platform/os_simulate.h"
+#include "tests/app/views/dialog_driver.h"
 #include "tests/app/views/view_fixture.h"
 #include "tests/support/x_shots.h"
 #include "toolkit/dialogs/gadgets.h"
@@ -19,12 +20,6 @@
 
 namespace qx_test {
 namespace {
-
-uint32_t colourful(int32_t x, int32_t y)
-{
-    return static_cast<uint32_t>((x * 5) & 0xFF) | static_cast<uint32_t>((y * 7) & 0xFF) << 8 |
-           static_cast<uint32_t>((x * y) & 0xFF) << 16;
-}
 
 class FormatDialogTest : public ViewTest {
 protected:
@@ -46,43 +41,16 @@ protected:
 
     static void click(int32_t gadget, bool other_button = false)
     {
-        os_hwnd control = os_get_dlg_item(format_dialog_window(), gadget);
-        ASSERT_NE(control, nullptr) << gadget;
-        if (other_button) {
-            os_simulate_mouse(control, WM_RBUTTONDOWN, 4, 4);
-            os_simulate_mouse(control, WM_RBUTTONUP, 4, 4);
-        } else {
-            os_simulate_click(control, 4, 4);
-        }
-        drain_queue();
+        dialog_click(format_dialog_window(), gadget, other_button);
     }
     static void key(int virtual_key, uint32_t character = 0)
     {
         os_simulate_key(format_dialog_window(), virtual_key, character, 0);
         drain_queue();
     }
-    static std::string shows(int32_t gadget)
-    {
-        tk_icon_state state{};
-        EXPECT_EQ(tk_get_icon_state(format_dialog_window(), gadget, &state), nullptr);
-        return state.text;
-    }
-    static bool checked(int32_t gadget)
-    {
-        bool on = false;
-        EXPECT_EQ(tk_gadget_checked(format_dialog_window(), gadget, &on), nullptr);
-        return on;
-    }
-    static std::vector<uint8_t> bytes_of(Image* image)
-    {
-        std::vector<uint8_t> all;
-        for (int32_t y = 0; y < image->height; ++y) {
-            const uint8_t* row = nullptr;
-            EXPECT_EQ(image_row_read(image, y, &row), nullptr);
-            all.insert(all.end(), row, row + image->row_words * 4);
-        }
-        return all;
-    }
+    static std::string shows(int32_t gadget) { return dialog_shows(format_dialog_window(), gadget); }
+    static bool checked(int32_t gadget) { return dialog_checked(format_dialog_window(), gadget); }
+    static std::vector<uint8_t> bytes_of(Image* image) { return image_bytes(image); }
 
     // The whole walk; with SHOTS, pictures of the dialog and the view along the way.
     void walk(bool shots)

@@ -11,6 +11,7 @@
 #include "app/process/resize.h"
 #include "app/views/view_menu.h"
 #include "platform/os_simulate.h"
+#include "tests/app/views/dialog_driver.h"
 #include "tests/app/views/view_fixture.h"
 #include "tests/support/qx_test.h"
 #include "tests/support/x_shots.h"
@@ -21,12 +22,6 @@
 
 namespace qx_test {
 namespace {
-
-uint32_t colourful(int32_t x, int32_t y)
-{
-    return static_cast<uint32_t>((x * 5) & 0xFF) | static_cast<uint32_t>((y * 7) & 0xFF) << 8 |
-           static_cast<uint32_t>((x * y) & 0xFF) << 16;
-}
 
 const ResizeSettings first_use = {0, 0, 0, 10, 0, 10, 0, 0, 0, 0, 0};
 
@@ -49,13 +44,7 @@ protected:
     }
 
     static os_hwnd window() { return resize_dialog_window(); }
-    static void click(int32_t gadget)
-    {
-        os_hwnd control = os_get_dlg_item(window(), gadget);
-        ASSERT_NE(control, nullptr) << gadget;
-        os_simulate_click(control, 4, 4);
-        drain_queue();
-    }
+    static void click(int32_t gadget) { dialog_click(window(), gadget); }
     // A key pressed where the caret is (in a field, or the dialog itself).
     static void key(int virtual_key, uint32_t character = 0)
     {
@@ -78,34 +67,15 @@ protected:
         ASSERT_EQ(tk_set_gadget_text(window(), gadget, text), nullptr);
         drain_queue();
     }
-    static std::string shows(int32_t gadget)
-    {
-        tk_icon_state state{};
-        EXPECT_EQ(tk_get_icon_state(window(), gadget, &state), nullptr);
-        return state.text;
-    }
+    static std::string shows(int32_t gadget) { return dialog_shows(window(), gadget); }
     static bool shaded(int32_t gadget)
     {
         tk_icon_state state{};
         EXPECT_EQ(tk_get_icon_state(window(), gadget, &state), nullptr);
         return (state.flags & TK_ICON_SHADED) != 0;
     }
-    static bool checked(int32_t gadget)
-    {
-        bool on = false;
-        EXPECT_EQ(tk_gadget_checked(window(), gadget, &on), nullptr);
-        return on;
-    }
-    static std::vector<uint8_t> bytes_of(Image* image)
-    {
-        std::vector<uint8_t> all;
-        for (int32_t y = 0; y < image->height; ++y) {
-            const uint8_t* row = nullptr;
-            EXPECT_EQ(image_row_read(image, y, &row), nullptr);
-            all.insert(all.end(), row, row + image->row_words * 4);
-        }
-        return all;
-    }
+    static bool checked(int32_t gadget) { return dialog_checked(window(), gadget); }
+    static std::vector<uint8_t> bytes_of(Image* image) { return image_bytes(image); }
     static void choose_from_edit_menu(View* view)
     {
         const tk_menu_entry* edit = tk_menu_find(MENU_EDIT);

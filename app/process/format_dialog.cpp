@@ -48,6 +48,8 @@ tk_err close_handler(os_hwnd, void*);
 tk_err click_handler(os_hwnd, void*, const tk_mouse*);
 tk_err key_handler(os_hwnd, void*, int32_t, int32_t*);
 
+void* const help_ref = reinterpret_cast<void*>(static_cast<intptr_t>(TPL_FORMAT));
+
 void forget()
 {
     os_hwnd window = dialog.window;
@@ -55,6 +57,7 @@ void forget()
     tk_deregister_close(window, nullptr, close_handler);
     tk_deregister_click(window, nullptr, click_handler);
     tk_deregister_key(window, nullptr, key_handler);
+    tk_deregister_help(window, help_ref, nullptr);
     dialog.window = nullptr;
     tk_delete_window(window);
 }
@@ -91,6 +94,8 @@ tk_err open_dialog(os_hwnd owner)
     if (!err) err = tk_register_close(window, nullptr, close_handler);
     if (!err) err = tk_register_click(window, nullptr, click_handler);
     if (!err) err = tk_register_key(window, nullptr, key_handler);
+    // No help handler of its own: the help table answers for the template.
+    if (!err) err = tk_register_help(window, help_ref, nullptr);
     if (!err) err = tk_open_centred(window, 0);
     if (err) forget();
     return err;

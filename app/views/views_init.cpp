@@ -3,6 +3,7 @@
 #include "app/views/views_init.h"
 
 #include "app/core/appmsg.h"
+#include "app/views/help_texts.h"
 #include "app/views/options.h"
 #include "app/views/view_internal.h"
 #include "app/views/view_menu_bar.h"
@@ -55,6 +56,7 @@ tk_err views_init()
 {
     view_install_hooks();
     options_register_panes();
+    help_texts_init();
     TK_TRY(tk_register_message(TK_MESSAGE_PALETTE_CHANGE, palette_changed));
     TK_TRY(tk_register_message(TK_MESSAGE_MODE_CHANGE, mode_changed));
     TK_TRY(tk_register_tkmsg(APPMSG_PAGE_CHANGED, nullptr, page_changed));

@@ -88,7 +88,8 @@ tk_err pane_handlers(tk_pane* panes, int32_t index, bool on)
         if (!step(tk_register_click(window, panes, pane_click))) return first;
         if (!step(tk_register_key(window, panes, pane_key))) return first;
         if (pane->redraw && !step(tk_register_redraw(window, panes, pane->redraw))) return first;
-        if (pane->help && !step(tk_register_help(window, key, pane->help))) return first;
+        // A pane without a help handler still has its entry, so that the help table answers for it.
+        if (!step(tk_register_help(window, key, pane->help))) return first;
         if ((pane->flags & TK_PANE_FOCUS_CHANGES) && !step(tk_register_gadget_focus(window, panes, focus_changed)))
             return first;
         if ((pane->flags & TK_PANE_TEXT_CHANGES) && !step(tk_register_gadget_changed(window, panes, text_changed)))
@@ -104,7 +105,7 @@ tk_err pane_handlers(tk_pane* panes, int32_t index, bool on)
     step(tk_deregister_click(window, panes, pane_click));
     step(tk_deregister_key(window, panes, pane_key));
     if (pane->redraw) step(tk_deregister_redraw(window, panes, pane->redraw));
-    if (pane->help) step(tk_deregister_help(window, key, pane->help));
+    step(tk_deregister_help(window, key, pane->help));
     step(tk_deregister_gadget_focus(window, panes, focus_changed));
     step(tk_deregister_gadget_changed(window, panes, text_changed));
     step(tk_deregister_wpfilter_msg(WM_COMMAND, window, panes, combo_command));

@@ -17,6 +17,7 @@
 namespace {
 
 bool armed = false;
+tk_help_table_fn help_table = nullptr;
 
 tk_err help_click(void*, void*, os_hwnd, const os_mouse_hook_info*, uint32_t message, os_lresult* result)
 {
@@ -57,9 +58,12 @@ void tk_help_raise(os_hwnd window, int32_t gadget)
     tk_help_show(window, entry.ref, gadget, text, entry.fn == nullptr);
 }
 
-void tk_help_show(os_hwnd window, intptr_t, int32_t gadget, const char* text, bool fn_missing)
+void tk_help_set_table(tk_help_table_fn table) { help_table = table; }
+
+void tk_help_show(os_hwnd window, intptr_t ref, int32_t gadget, const char* text, bool fn_missing)
 {
-    if (fn_missing || !text || !*text) return;
+    if (fn_missing) text = help_table ? help_table(ref, gadget) : nullptr;
+    if (!text || !*text) return;
     // A copy, so that a long text outlives whatever buffer the handler gave it in.
     const std::string shown(text);
     os_hwnd anchor = gadget == -1 ? window : os_get_dlg_item(window, gadget);

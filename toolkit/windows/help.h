@@ -11,9 +11,15 @@
 void tk_help_raise(os_hwnd window, int32_t gadget);
 
 // Shows a help text for a window's gadget, anchored at the gadget's client origin in the window's
-// dialog font. FN_MISSING: the handler had no function, so the text would come from the templates'
-// help table, which holds none here.
+// dialog font. FN_MISSING: the handler had no function, so the text comes from the help table by
+// (REF, GADGET) instead; with no table, or none there, nothing shows.
 void tk_help_show(os_hwnd window, intptr_t ref, int32_t gadget, const char* text, bool fn_missing);
+
+// The help table: the text for GADGET (-1: the window) of the window whose help entry has REF and
+// no function, or null for none. The text must stay valid until the next call.
+using tk_help_table_fn = const char* (*)(intptr_t ref, int32_t gadget);
+// Sets the help table (null: none).
+void tk_help_set_table(tk_help_table_fn table);
 
 // Arms interactive help mode (once at a time): the help pointer shows until the next button press
 // over any window, which is swallowed and raises EV_HELP for the window and gadget under it.

@@ -61,8 +61,8 @@ bool install_exists(const std::string& path);
 // Creates FOLDER and the folders above it that are missing.
 tk_err install_make_folders(const std::string& folder);
 
-// Writes TEXT to PATH through a temporary file renamed over it, so a crash leaves either the old
-// file or the new one.
+// Writes TEXT to PATH through a temporary file of this process's own renamed over it, so a crash
+// leaves either the old file or the new one, and writers in other processes never share it.
 tk_err install_write_text(const std::string& path, const std::string& text);
 
 // Prints a line unless the plan is quiet.

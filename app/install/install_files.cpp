@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/os_app.h"
 #include "platform/os_file.h"
 #include "toolkit/files/dirscan.h"
 #include "toolkit/files/paths.h"
@@ -169,7 +170,10 @@ void install_say(const InstallPlan& plan, const std::string& line)
 
 tk_err install_write_text(const std::string& path, const std::string& text)
 {
-    std::string temp = path + ".new";
+    // A name of this process's own: two first runs at the same moment each write their own
+    // temporary file, and whichever renames last leaves a whole file.
+    static int written = 0;
+    std::string temp = path + ".new." + std::to_string(os_process_id()) + "." + std::to_string(++written);
     os_file file;
     TK_TRY(tk_sys_create_file(temp.c_str(), OS_OPEN_CREATE, &file));
     size_t done = 0;

@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 #include "toolkit/base/heap.h"
 #include "toolkit/dialogs/templates.h"
@@ -90,14 +92,20 @@ std::map<int32_t, std::string> help_texts_parse(const std::string& html)
         std::string tag;
         for (size_t i = open + 1; i < html.size() && std::isalnum(static_cast<unsigned char>(html[i])); ++i)
             tag += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i])));
-        std::string key = html.substr(value, quote - value);
-        int32_t gadget = -1;
-        if (key != "window") {
-            if (key.empty() || key.size() > 6 || key.find_first_not_of("0123456789") != std::string::npos) continue;
-            gadget = static_cast<int32_t>(std::stol(key));
+        // The gadgets the text is for, separated by spaces; the whole key is passed over when any
+        // of them is not a gadget number.
+        std::vector<int32_t> gadgets;
+        std::istringstream words(html.substr(value, quote - value));
+        bool readable = true;
+        for (std::string word; words >> word;) {
+            if (word == "window") gadgets.push_back(-1);
+            else if (word.size() <= 6 && word.find_first_not_of("0123456789") == std::string::npos)
+                gadgets.push_back(static_cast<int32_t>(std::stol(word)));
+            else readable = false;
         }
         std::string text = element_text(html, tag, end + 1);
-        if (!tag.empty() && !text.empty()) texts[gadget] = text;
+        if (!readable || tag.empty() || text.empty()) continue;
+        for (int32_t gadget : gadgets) texts[gadget] = text;
     }
     return texts;
 }

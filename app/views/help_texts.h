@@ -6,8 +6,8 @@
 #include <string>
 
 // A dialog's page is Manual/dialog-NAME.html, NAME being its template's name in lower case. An
-// element carrying data-help="N" (a gadget id, or "window" for the dialog itself) holds that
-// gadget's text; tags inside it are dropped, entities decoded and white space run together.
+// element carrying data-help="N" (a gadget id, or "window" for the dialog itself; several
+// separated by spaces) holds that text for each of them; tags inside it are dropped, entities decoded and white space run together.
 constexpr const char* HELP_MANUAL =
     "<HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quorix.exe\\Path>/Manual";
 

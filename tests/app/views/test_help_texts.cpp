@@ -43,8 +43,9 @@ TEST(HelpTexts, PagesGiveTheTextsOfTheirGadgets)
         {R"(<p data-help="window">Turns <b>the</b> frame &amp; its mask &lt;all&gt;.</p><dd data-help="12">Up.</dd>)",
          {{-1, "Turns the frame & its mask <all>."}, {12, "Up."}}},
         {R"(<div data-help="3">Outer <div>inner</div> tail</div>)", {{3, "Outer inner tail"}}},
+        {R"(<dd data-help="7 8  9">A weight.</dd>)", {{7, "A weight."}, {8, "A weight."}, {9, "A weight."}}},
         // Keys that are not gadget numbers, empty texts and an unfinished tag are passed over.
-        {R"(<dd data-help="x1">No.</dd><dd data-help="-2">No.</dd><dd data-help="7"></dd><dd data-help="9">Yes</dd><dd data-help="8)",
+        {R"(<dd data-help="x1">No.</dd><dd data-help="-2">No.</dd><dd data-help="5 x">No.</dd><dd data-help="7"></dd><dd data-help="9">Yes</dd><dd data-help="8)",
          {{9, "Yes"}}},
         {"", {}},
     };

@@ -195,7 +195,7 @@ tk_err palette_click(os_hwnd, void*, const tk_mouse* mouse)
 
 tk_err palette_moved(os_hwnd window, void*, const tk_open_request*)
 {
-    if (!placing && palette_view) satellite_store_offset(window, palette_view, palette_view->info_offset);
+    if (!placing && palette_view) satellite_store_offset(window, palette_view, palette_view->info_offset, true);
     return nullptr;
 }
 
@@ -253,7 +253,7 @@ tk_err info_show(View* view)
     }
     TK_TRY(info_update(view));
     placing = true;
-    tk_err err = satellite_place(palette, view, view->info_offset);
+    tk_err err = satellite_place(palette, view, view->info_offset, true);
     placing = false;
     return err;
 }

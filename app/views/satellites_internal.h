@@ -4,11 +4,12 @@
 
 #include "app/views/view.h"
 
-// Puts satellite WINDOW at OFFSET (OS units from VIEW's top-left corner to the window's), kept on
-// the screen, in front, without taking the focus.
-tk_err satellite_place(os_hwnd window, const View* view, const int32_t offset[2]);
-// Stores where WINDOW stands now as OFFSET from VIEW.
-void satellite_store_offset(os_hwnd window, const View* view, int32_t offset[2]);
+// Puts satellite WINDOW at OFFSET: OS units (y upwards) from VIEW's top-left corner to the
+// window's top-left corner, or with BY_BOTTOM to its bottom-left corner (the info palette stands
+// above the view, the toolbox beside it); kept on the screen, in front, without taking the focus.
+tk_err satellite_place(os_hwnd window, const View* view, const int32_t offset[2], bool by_bottom);
+// Stores where WINDOW stands now as OFFSET from VIEW, measured as satellite_place measures it.
+void satellite_store_offset(os_hwnd window, const View* view, int32_t offset[2], bool by_bottom);
 
 // Deletes VIEW's ruler windows (rulers.cpp).
 void delete_rulers(View* view);

@@ -35,7 +35,7 @@ tk_err toolbox_click(os_hwnd, void*, const tk_mouse* mouse)
 // The user moved the toolbox: the view remembers where it stands.
 tk_err toolbox_moved(os_hwnd window, void*, const tk_open_request*)
 {
-    if (!placing && toolbox_view) satellite_store_offset(window, toolbox_view, toolbox_view->toolbox_offset);
+    if (!placing && toolbox_view) satellite_store_offset(window, toolbox_view, toolbox_view->toolbox_offset, false);
     return nullptr;
 }
 
@@ -48,16 +48,16 @@ tk_err toolbox_closed(os_hwnd, void*)
 
 }  // namespace
 
-void satellite_store_offset(os_hwnd window, const View* view, int32_t offset[2])
+void satellite_store_offset(os_hwnd window, const View* view, int32_t offset[2], bool by_bottom)
 {
     tk_window_state mine{};
     tk_window_state theirs{};
     if (tk_get_window_state(window, &mine) || tk_get_window_state(view->window, &theirs)) return;
     offset[0] = mine.visible.xmin - theirs.visible.xmin;
-    offset[1] = mine.visible.ymax - theirs.visible.ymax;
+    offset[1] = (by_bottom ? mine.visible.ymin : mine.visible.ymax) - theirs.visible.ymax;
 }
 
-tk_err satellite_place(os_hwnd window, const View* view, const int32_t offset[2])
+tk_err satellite_place(os_hwnd window, const View* view, const int32_t offset[2], bool by_bottom)
 {
     tk_window_state mine{};
     tk_window_state theirs{};
@@ -68,7 +68,7 @@ tk_err satellite_place(os_hwnd window, const View* view, const int32_t offset[2]
     const tk_screen* screen = tk_screen_info();
     // Kept on the screen whatever the offset says.
     int32_t x = theirs.visible.xmin + offset[0];
-    int32_t top = theirs.visible.ymax + offset[1];
+    int32_t top = theirs.visible.ymax + offset[1] + (by_bottom ? height : 0);
     if (screen->width_os > width) x = std::clamp(x, 0, screen->width_os - width);
     if (screen->height_os > height) top = std::clamp(top, height, screen->height_os);
     mine.visible = {x, top - height, x + width, top};
@@ -121,7 +121,7 @@ tk_err toolbox_show(View* view)
         tool_set_current(current_tool);
     }
     placing = true;
-    tk_err err = satellite_place(toolbox, view, view->toolbox_offset);
+    tk_err err = satellite_place(toolbox, view, view->toolbox_offset, false);
     placing = false;
     return err;
 }

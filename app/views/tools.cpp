@@ -436,14 +436,15 @@ tk_err tool_click(View* view, const tk_mouse* mouse)
     }
 }
 
-tk_err tool_draw(View* view, const tk_redraw*)
+tk_err tool_draw(View* view, const tk_redraw* block)
 {
     if (tool_current() != TOOL_FRAME || !view->selection_set) return nullptr;
+    // Drawn relative to the visible area's top-left corner, as the image is.
     const int32_t* s = view->selection;
-    const int32_t x0 = view_mpt_to_os(view, s[0]);
-    const int32_t x1 = view_mpt_to_os(view, int64_t{s[0]} + s[2]);
-    const int32_t y0 = -view_mpt_to_os(view, s[1]);
-    const int32_t y1 = -view_mpt_to_os(view, int64_t{s[1]} + s[3]);
+    const int32_t x0 = view_mpt_to_os(view, s[0]) - block->scroll_x;
+    const int32_t x1 = view_mpt_to_os(view, int64_t{s[0]} + s[2]) - block->scroll_x;
+    const int32_t y0 = -view_mpt_to_os(view, s[1]) - block->scroll_y;
+    const int32_t y1 = -view_mpt_to_os(view, int64_t{s[1]} + s[3]) - block->scroll_y;
     tk_set_desktop_colour(11);
     tk_rect_outline(x0, y1, x1 - x0, y0 - y1);
     // The handles, once the rectangle is complete.

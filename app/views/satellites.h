@@ -19,6 +19,9 @@ int32_t tool_current();
 tk_err tool_choose(int32_t tool);
 // A click or drag in VIEW (screen OS units) for the current tool.
 tk_err tool_click(View* view, const tk_mouse* mouse);
+// A key in VIEW for the current tool: the frame tool's arrows move the selection by a screen
+// pixel (with Shift its right and bottom edges). Claims what it uses.
+tk_err tool_key(View* view, int32_t* key_code);
 // Draws the current tool's marks (the selection) over BLOCK of VIEW.
 tk_err tool_draw(View* view, const tk_redraw* block);
 

@@ -458,6 +458,35 @@ tk_err tool_draw(View* view, const tk_redraw* block)
     return nullptr;
 }
 
+tk_err tool_key(View* view, int32_t* key_code)
+{
+    if (tool_current() != TOOL_FRAME || !view->selection_set || !(*key_code & TK_KEY_VIRTUAL)) return nullptr;
+    if (*key_code & (TK_KEY_CTRL | TK_KEY_ALT)) return nullptr;
+    const int32_t key = *key_code & 0xFFFF;
+    int64_t dx = 0, dy = 0;
+    switch (key) {
+    case VK_LEFT: dx = -1; break;
+    case VK_RIGHT: dx = 1; break;
+    case VK_UP: dy = -1; break;
+    case VK_DOWN: dy = 1; break;
+    default: return nullptr;
+    }
+    const bool edges = (*key_code & TK_KEY_SHIFT) != 0;
+    *key_code = TK_KEY_CLAIMED;
+    // One screen pixel at the zoom; with Shift the far edges move, else the whole rectangle.
+    const tk_screen* screen = tk_screen_info();
+    const int64_t step_x = std::max<int64_t>(view_os_to_mpt(view, screen->pixel_os_x > 0 ? screen->pixel_os_x : 2), 1);
+    const int64_t step_y = std::max<int64_t>(view_os_to_mpt(view, screen->pixel_os_y > 0 ? screen->pixel_os_y : 2), 1);
+    const int32_t* s = view->selection;
+    int64_t left = s[0], top = s[1], right = int64_t{s[0]} + s[2], bottom = int64_t{s[1]} + s[3];
+    if (!edges) left += dx * step_x, top += dy * step_y;
+    right += dx * step_x;
+    bottom += dy * step_y;
+    if (right < left || bottom < top) return nullptr;
+    selection_store(view->document, left, top, right, bottom);
+    return info_update(view);
+}
+
 // --- the magnify pane ----------------------------------------------------------------------------------
 
 tk_err magnify_button(View* view, int32_t gadget, int32_t buttons)

@@ -108,6 +108,17 @@ TEST_F(SatellitesTest, FrameToolDragsASelectionThatThePaletteShowsAndCropCutsTo)
     EXPECT_EQ(field(info_window(), 22), std::to_string(rect.right - rect.left));
     EXPECT_EQ(field(info_window(), 23), std::to_string(rect.bottom - rect.top));
 
+    // The arrow keys nudge it by a screen pixel; with Shift they move its far edges.
+    const int32_t before[4] = {view->selection[0], view->selection[1], view->selection[2], view->selection[3]};
+    ASSERT_TRUE(os_simulate_key(view->window, VK_RIGHT, 0, 0));
+    dispatch_all();
+    EXPECT_GT(view->selection[0], before[0]);
+    EXPECT_EQ(view->selection[2], before[2]);
+    ASSERT_TRUE(os_simulate_key(view->window, VK_DOWN, 0, OS_INPUT_SHIFT));
+    dispatch_all();
+    EXPECT_EQ(view->selection[1], before[1]);
+    EXPECT_GT(view->selection[3], before[3]);
+
     // The same size typed in millimetres reads back through the expression parser.
     ASSERT_EQ(view_command(view, VIEW_CMD_UNITS_FIRST + 1), nullptr);
     EXPECT_NE(field(info_window(), 22).find("mm"), std::string::npos) << field(info_window(), 22);

@@ -162,6 +162,15 @@ TEST_F(SatellitesTest, MagnifyPaneAndZoomHistory)
     EXPECT_EQ(view->zoom_multiplier, 1);
     EXPECT_EQ(view->zoom_divider, 1);
 
+    // Rational: one picture pixel to one screen pixel, which at the screen's resolution is 1:1.
+    press_gadget(pane, 34);
+    press_gadget(pane, 39);
+    EXPECT_EQ(view->zoom_multiplier, view->zoom_divider);
+    // Window: the 200 x 150 picture fills the visible area across or down.
+    press_gadget(pane, 38);
+    EXPECT_NE(view->zoom_multiplier, view->zoom_divider);
+    press_gadget(pane, 36);
+
     // Typed percentages are held within 10 % ... 10000 %.
     type_into(pane, 40, "5");
     EXPECT_EQ(field(pane, 40), "10");

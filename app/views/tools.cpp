@@ -118,7 +118,13 @@ void selection_clear(Document* doc)
 tk_err frame_drag_progress(void*, void*, const tk_mouse* mouse)
 {
     if (!drag.active || !drag.view) return nullptr;
-    const PagePoint at = page_point(drag.view, mouse->x, mouse->y);
+    // The pointer counts as held within the view's visible area, so that the rectangle never runs
+    // off where it can be seen.
+    tk_window_state state{};
+    TK_TRY(tk_get_window_state(drag.view->window, &state));
+    const int32_t x = std::clamp(mouse->x, state.visible.xmin, state.visible.xmax - 1);
+    const int32_t y = std::clamp(mouse->y, state.visible.ymin + 1, state.visible.ymax);
+    const PagePoint at = page_point(drag.view, x, y);
     const int64_t dx = at.x - drag.press.x, dy = at.y - drag.press.y;
     const Grip& g = drag.grip;
     const bool body = !g.left && !g.top && !g.right && !g.bottom;

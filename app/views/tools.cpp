@@ -243,17 +243,25 @@ tk_err line_end(void*, void*, const tk_box*)
 
 struct MoveDrag {
     View* view;
-    int32_t box_left, box_top;  // where the box started, screen OS units
+    int32_t press_x, press_y;  // screen OS units
+    int32_t last_x, last_y;
 } moving;
 
-tk_err move_end(void*, void*, const tk_box* box)
+tk_err move_progress(void*, void*, const tk_mouse* mouse)
+{
+    moving.last_x = mouse->x;
+    moving.last_y = mouse->y;
+    return nullptr;
+}
+
+tk_err move_end(void*, void*, const tk_box*)
 {
     View* view = moving.view;
     moving.view = nullptr;
     const FrameState* state = view ? view_frame_state(view) : nullptr;
     if (!state || !state->image) return nullptr;
-    const int64_t dx = view_os_to_mpt(view, box->xmin - moving.box_left);
-    const int64_t dy = view_os_to_mpt(view, moving.box_top - box->ymax);
+    const int64_t dx = view_os_to_mpt(view, moving.last_x - moving.press_x);
+    const int64_t dy = view_os_to_mpt(view, moving.press_y - moving.last_y);
     if (dx == 0 && dy == 0) return nullptr;
     return view_move_image(view, held(state->image->transform[4] + dx), held(state->image->transform[5] + dy));
 }
@@ -281,8 +289,8 @@ tk_err place_click(View* view, const tk_mouse* mouse)
     box.xmax = win.visible.xmin - win.scroll_x + view_mpt_to_os(view, right);
     box.ymax = win.visible.ymax - win.scroll_y - view_mpt_to_os(view, top);
     box.ymin = win.visible.ymax - win.scroll_y - view_mpt_to_os(view, bottom);
-    moving = {view, box.xmin, box.ymax};
-    return start_drag(view, move_end, nullptr, TK_DRAG_BOX, &box);
+    moving = {view, mouse->x, mouse->y, mouse->x, mouse->y};
+    return start_drag(view, move_end, move_progress, TK_DRAG_BOX, &box);
 }
 
 // --- pan -------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/views/satellites.h"
 #include "app/views/view_menu.h"
 #include "platform/os_simulate.h"
+#include "toolkit/dialogs/bound.h"
 #include "tests/app/views/view_fixture.h"
 #include "toolkit/dialogs/gadgets.h"
 #include "toolkit/windows/poll.h"
@@ -45,11 +46,11 @@ protected:
     }
 
     // The pointer as the window system gives it: a press, moves with the button held, a release.
-    static void mouse(os_hwnd window, uint32_t message, int32_t x, int32_t y)
+    static void mouse(os_hwnd window, uint32_t message, int32_t x, int32_t y, uint32_t modifiers = 0)
     {
         const bool held = message != WM_LBUTTONUP;
         os_msg input{window, message, held ? os_wparam{MK_LBUTTON} : 0, os_make_lparam(x, y), 0, {x, y},
-                     held ? uint32_t{OS_INPUT_LBUTTON} : 0u, 0};
+                     (held ? uint32_t{OS_INPUT_LBUTTON} : 0u) | modifiers, 0};
         ASSERT_TRUE(os_post_input(&input));
         dispatch_all();
     }
@@ -140,6 +141,44 @@ TEST_F(SatellitesTest, FrameToolDragsASelectionThatThePaletteShowsAndCropCutsTo)
     mouse(view->window, WM_LBUTTONDOWN, left + 150, top + 120);
     mouse(view->window, WM_LBUTTONUP, left + 150, top + 120);
     EXPECT_FALSE(view->selection_set);
+}
+
+TEST_F(SatellitesTest, PlaceToolMovesThePictureAndACtrlLineAsksToRotate)
+{
+    View* view = picture_view();
+    ASSERT_EQ(tool_current(), TOOL_PLACE);
+    choices.undo_steps = 5;
+    const Image* image = view_frame_state(view)->image;
+    const int32_t res = image->x_res;
+    const int32_t left = tk_os_to_px_x(view->ruler_margin_x) + 30;
+    const int32_t top = tk_os_to_px_dy(view->ruler_margin_y) + 30;
+    mouse(view->window, WM_LBUTTONDOWN, left, top);
+    mouse(view->window, WM_MOUSEMOVE, left + 10, top + 5);
+    mouse(view->window, WM_MOUSEMOVE, left + 20, top + 10);
+    mouse(view->window, WM_LBUTTONUP, left + 20, top + 10);
+    image = view_frame_state(view)->image;
+    EXPECT_NEAR(image->transform[4], 20 * 72000 / res, 72000 / res);
+    EXPECT_NEAR(image->transform[5], 10 * 72000 / res, 72000 / res);
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNDO), nullptr);
+    EXPECT_EQ(view_frame_state(view)->image->transform[4], 0) << "the move is one undoable edit";
+
+    // A line drawn with Ctrl held: its slant, between -45 and 45 degrees, goes to Rotate.
+    const struct {
+        int32_t dx, dy;  // screen pixels, y downwards
+        const char* angle;
+    } lines[] = {{40, 20, "-26."}, {20, 40, "26."}};  // atan 1/2 is 26.57, give or take screen rounding
+    for (const auto& line : lines) {
+        mouse(view->window, WM_LBUTTONDOWN, left, top, OS_INPUT_CONTROL);
+        mouse(view->window, WM_MOUSEMOVE, left + line.dx / 2, top + line.dy / 2, OS_INPUT_CONTROL);
+        mouse(view->window, WM_MOUSEMOVE, left + line.dx, top + line.dy, OS_INPUT_CONTROL);
+        mouse(view->window, WM_LBUTTONUP, left + line.dx, top + line.dy, OS_INPUT_CONTROL);
+        tk_pane* rotate = geometry_rotate_dialogue();
+        ASSERT_TRUE(tk_dialogue_is_open(rotate)) << line.dx << "," << line.dy;
+        EXPECT_EQ(field(rotate->window, 3).rfind(line.angle, 0), 0u) << field(rotate->window, 3);
+        tk_close_dialogue(rotate, TK_REASON_CANCEL);
+        dispatch_all();
+    }
+    EXPECT_EQ(view_frame_state(view)->image->width, 200) << "cancelled: nothing turned";
 }
 
 TEST_F(SatellitesTest, MagnifyPaneAndZoomHistory)

@@ -271,6 +271,16 @@ tk_err info_update(View* view)
     }
 }
 
+tk_err info_show_position(View* view, int64_t x, int64_t y)
+{
+    if (!palette || view != palette_view || !image_pane()) return nullptr;
+    char text[64];
+    dim_format_for_view(x, view, 0, text, sizeof text);
+    TK_TRY(show(GADGET_X, text));
+    dim_format_for_view(y, view, 1, text, sizeof text);
+    return show(GADGET_Y, text);
+}
+
 tk_err info_toggle(int32_t on)
 {
     View* view = current_view;

@@ -24,6 +24,9 @@ void tool_set_current(int32_t tool);
 // The info palette (info_palette.cpp): shown for VIEW with the current tool's pane, closed, its view.
 tk_err info_show(View* view);
 void info_close();
+// Shows (X, Y) page millipoints as the image's position in VIEW's place or pan pane while the
+// image is being dragged.
+tk_err info_show_position(View* view, int64_t x, int64_t y);
 View* info_owner();
 
 // The tools' hooks (tools.cpp): the tool is chosen (1) or left (0) in VIEW.

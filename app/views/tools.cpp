@@ -251,7 +251,11 @@ tk_err move_progress(void*, void*, const tk_mouse* mouse)
 {
     moving.last_x = mouse->x;
     moving.last_y = mouse->y;
-    return nullptr;
+    const FrameState* state = moving.view ? view_frame_state(moving.view) : nullptr;
+    if (!state || !state->image) return nullptr;
+    // The palette's X and Y follow the box.
+    return info_show_position(moving.view, state->image->transform[4] + view_os_to_mpt(moving.view, mouse->x - moving.press_x),
+                              state->image->transform[5] + view_os_to_mpt(moving.view, moving.press_y - mouse->y));
 }
 
 tk_err move_end(void*, void*, const tk_box*)

@@ -155,6 +155,7 @@ TEST_F(SatellitesTest, PlaceToolMovesThePictureAndACtrlLineAsksToRotate)
     mouse(view->window, WM_LBUTTONDOWN, left, top);
     mouse(view->window, WM_MOUSEMOVE, left + 10, top + 5);
     mouse(view->window, WM_MOUSEMOVE, left + 20, top + 10);
+    EXPECT_NEAR(std::stoi(field(info_window(), 20)), 20, 1) << "the palette's X follows the drag";
     mouse(view->window, WM_LBUTTONUP, left + 20, top + 10);
     image = view_frame_state(view)->image;
     EXPECT_NEAR(image->transform[4], 20 * 72000 / res, 72000 / res);

@@ -80,8 +80,10 @@ PixelRect selection_to_pixels(const Image* image, const int32_t selection[4])
 {
     const int64_t x_res = image->x_res;
     const int64_t y_res = image->y_res;
-    const int64_t left = ((int64_t{selection[0]} - image->transform[4]) * x_res + 35999) / 72000;
-    const int64_t top = ((int64_t{selection[1]} - image->transform[5]) * y_res + 35999) / 72000;
+    // Rounded down, also left of and above the image, so that the far edges keep their places.
+    const auto down = [](int64_t value) { return value >= 0 ? value / 72000 : -((-value + 71999) / 72000); };
+    const int64_t left = down((int64_t{selection[0]} - image->transform[4]) * x_res + 35999);
+    const int64_t top = down((int64_t{selection[1]} - image->transform[5]) * y_res + 35999);
     const int64_t right = left + (int64_t{selection[2]} * x_res + 35999) / 72000;
     const int64_t bottom = top + (int64_t{selection[3]} * y_res + 35999) / 72000;
     auto held = [](int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, -(int64_t{1} << 30), int64_t{1} << 30)); };

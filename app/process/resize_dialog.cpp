@@ -1,7 +1,6 @@
 // The "Resize" dialog: a new size (in the view's units or in percent) or a new resolution, the
 // aspect ratio locked or not, and what the image takes in memory before and after. OK resizes the
 // current frame, or in settings mode hands the settings to the module that asked.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +8,7 @@
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
 #include "app/process/resize.h"
+#include "app/core/dimension.h"
 #include "app/views/view.h"
 #include "platform/os_msgids.h"
 #include "toolkit/base/strings.h"
@@ -54,72 +54,6 @@ struct ResizeDialog {
 
 ResizeSettings& w = dialog.working;
 
-// --- lengths in the view's units ---------------------------------------------------------------------
-//
-// Stand-in until views parse and format dimension expressions: a plain decimal number in the view's
-// units (px, mm, in or pt), optionally followed by the unit's name. RESOLUTION (dpi) converts
-// pixels. The dimension parser and formatter of the views replace these two.
-
-struct Unit {
-    const char* name;
-    double millipoints;  // per unit
-};
-
-Unit unit_of(int32_t units)
-{
-    switch (units) {
-    case UNITS_MM: return {"mm", 72000.0 / 25.4};
-    case UNITS_IN: return {"in", 72000.0};
-    case UNITS_PT: return {"pt", 1000.0};
-    default: return {"", 0};
-    }
-}
-
-void standin_format_length(int32_t millipoints, int32_t units, int32_t resolution, char* text, size_t size)
-{
-    const Unit unit = unit_of(units);
-    if (unit.millipoints == 0) {
-        const int64_t pixels = resolution > 0 ? (int64_t{millipoints} * resolution + 36000) / 72000 : 0;
-        std::snprintf(text, size, "%lld", static_cast<long long>(pixels));
-        return;
-    }
-    std::snprintf(text, size, "%.2f", millipoints / unit.millipoints);
-    // Trailing zeros and a bare point go: "10.50" shows as "10.5", "10.00" as "10".
-    char* point = std::strchr(text, '.');
-    if (point) {
-        char* end = text + std::strlen(text);
-        while (end > point + 1 && end[-1] == '0') *--end = '\0';
-        if (end == point + 1) *point = '\0';
-    }
-    std::strncat(text, unit.name, size - std::strlen(text) - 1);
-}
-
-tk_err standin_parse_length(const char* text, int32_t units, int32_t resolution, int32_t* out_millipoints)
-{
-    const Unit unit = unit_of(units);
-    std::string number;
-    for (const char* p = text; *p; ++p)
-        if (*p != ' ') number += *p == ',' ? '.' : *p;
-    const size_t name_length = std::strlen(unit.name);
-    const bool with_pixels = number.size() > 2 && number.compare(number.size() - 2, 2, "px") == 0;
-    if (unit.millipoints == 0 && with_pixels)
-        number.resize(number.size() - 2);
-    else if (name_length && number.size() > name_length &&
-             number.compare(number.size() - name_length, name_length, unit.name) == 0)
-        number.resize(number.size() - name_length);
-    double value = 0;
-    const char* first = number.data();
-    const char* last = first + number.size();
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (first == last || error != std::errc() || end != last) return tk_make_error(259);
-    const double millipoints =
-        unit.millipoints == 0 ? (resolution > 0 ? value * 72000.0 / resolution : -1) : value * unit.millipoints;
-    if (!(millipoints >= 0.5)) return tk_make_error_text(0, "{RSZNEG}");
-    if (millipoints > INT32_MAX) return tk_make_error_text(0, "{RSZLARGE}");
-    *out_millipoints = static_cast<int32_t>(millipoints + 0.5);
-    return nullptr;
-}
-
 // --- fields ---------------------------------------------------------------------------------------
 
 // Sizes are plain numbers in percent and in settings mode, lengths otherwise.
@@ -130,26 +64,38 @@ void format_size(int32_t value, int32_t resolution, char* text, size_t size)
     if (plain_sizes())
         std::snprintf(text, size, "%d", value);
     else
-        standin_format_length(value, dialog.units, resolution, text, size);
+        dim_format_length(value, dialog.units, resolution, text, size);
 }
 
-tk_err parse_size(int32_t* value, const char* text, int32_t resolution)
+// A length is an expression in the view's units ("10cm+5mm"); a percentage ("50%") is of the old
+// length on the same axis.
+tk_err parse_size(int32_t* value, const char* text, int32_t resolution, int32_t old)
 {
     int32_t parsed = 0;
     if (plain_sizes()) {
         TK_TRY(tk_bound_parse_int(&parsed, text));
         if (parsed < 1) return tk_make_error_text(0, "{RSZNEG}");
-    } else {
-        TK_TRY(standin_parse_length(text, dialog.units, resolution, &parsed));
+        *value = parsed;
+        return nullptr;
     }
-    *value = parsed;
+    DimValue length{};
+    TK_TRY(dim_parse(text, &length, dialog.units, resolution));
+    if (length.kind == DIM_KIND_PERCENT) {
+        if (!dim_times(&length, old)) return tk_make_error_text(0, "{RSZLARGE}");
+        length.kind = DIM_KIND_LENGTH;
+    }
+    if (length.kind != DIM_KIND_LENGTH) return tk_make_error(259);
+    const int64_t millipoints = dim_nearest(&length);
+    if (millipoints < 1) return tk_make_error_text(0, "{RSZNEG}");
+    if (millipoints > INT32_MAX) return tk_make_error_text(0, "{RSZLARGE}");
+    *value = static_cast<int32_t>(millipoints);
     return nullptr;
 }
 
 void format_width(int32_t value, char* text, size_t size) { format_size(value, w.old_x_res, text, size); }
 void format_height(int32_t value, char* text, size_t size) { format_size(value, w.old_y_res, text, size); }
-tk_err parse_width(int32_t* value, const char* text) { return parse_size(value, text, w.old_x_res); }
-tk_err parse_height(int32_t* value, const char* text) { return parse_size(value, text, w.old_y_res); }
+tk_err parse_width(int32_t* value, const char* text) { return parse_size(value, text, w.old_x_res, w.old_width); }
+tk_err parse_height(int32_t* value, const char* text) { return parse_size(value, text, w.old_y_res, w.old_height); }
 
 tk_err parse_resolution(int32_t* value, const char* text)
 {
@@ -187,8 +133,8 @@ tk_err show_old(os_hwnd window, tk_pane*, const tk_mouse*)
     }
     if (!dialog.settings_mode) {
         if (!w.percent) {
-            standin_format_length(w.old_width, dialog.units, w.old_x_res, width, sizeof width);
-            standin_format_length(w.old_height, dialog.units, w.old_y_res, height, sizeof height);
+            dim_format_length(w.old_width, dialog.units, w.old_x_res, width, sizeof width);
+            dim_format_length(w.old_height, dialog.units, w.old_y_res, height, sizeof height);
         }
         std::snprintf(x_res, sizeof x_res, "%d", w.old_x_res);
         std::snprintf(y_res, sizeof y_res, "%d", w.old_y_res);

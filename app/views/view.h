@@ -62,6 +62,13 @@ struct View {
     // work on.
     int32_t selection_set;
     int32_t selection[4];
+    // The zoom history: a ring of (multiplier, divider) pairs from zoom_start up to zoom_end
+    // (exclusive), the one shown at zoom_current.
+    int32_t zoom_history[16][2];
+    int32_t zoom_start;
+    int32_t zoom_end;
+    int32_t zoom_current;
+    int32_t selection_hidden;  // the frame tool is not current: the selection is kept but not drawn
 };
 
 // --- opening and closing -----------------------------------------------------------------------

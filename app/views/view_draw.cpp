@@ -1,6 +1,7 @@
 // Drawing a view: the redraw handler, partial updates and forced redraws.
 #include <algorithm>
 
+#include "app/views/satellites.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
 #include "toolkit/graphics/gc.h"
@@ -51,6 +52,7 @@ tk_err view_draw_rectangle(View* view, const tk_redraw* block, int32_t kind)
             return err;
         }
     }
+    if (kind == VIEW_DRAW_ALL || kind == VIEW_DRAW_TOOL) TK_TRY(tool_draw(view, block));
     if ((kind == VIEW_DRAW_ALL || kind == VIEW_DRAW_TOOL) && overlays->tool) TK_TRY(overlays->tool(view, block));
     if ((kind == VIEW_DRAW_ALL || kind == VIEW_DRAW_SNAPPER) && overlays->snapper) TK_TRY(overlays->snapper(view, block));
     if ((kind == VIEW_DRAW_ALL || kind == VIEW_DRAW_MARGINS) && view->print_margins_shown && overlays->margins)

@@ -1,4 +1,5 @@
 // The shortcut keys of a view: each maps to a menu command; keys the view does not use scroll it.
+#include "app/views/satellites.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_menu.h"
 #include "platform/os_message.h"
@@ -67,6 +68,7 @@ tk_err view_key_handler(os_hwnd window, void* ref, int32_t, int32_t* key_code)
     auto* view = static_cast<View*>(ref);
     view_make_current(view);
     TK_TRY(run_shortcut(view, shortcuts, key_code));
+    if (*key_code != TK_KEY_CLAIMED) TK_TRY(tool_key(view, key_code));
     // Keys the view does not use scroll it.
     if (*key_code != TK_KEY_CLAIMED) tk_key_scroll(window, key_code);
     return nullptr;

@@ -11,6 +11,7 @@
 #include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
 #include "app/views/help_topics.h"
+#include "app/views/satellites.h"
 #include "app/views/view_clipboard.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
@@ -56,6 +57,13 @@ const CommandEntry commands[] = {
     {VIEW_CMD_PRINT_MARGINS, VIEW_MENU_VIEW, margins_drawn},
     {VIEW_CMD_NEXT_FRAME, VIEW_MENU_VIEW, later_frame},
     {VIEW_CMD_PREVIOUS_FRAME, VIEW_MENU_VIEW, earlier_frame},
+    {VIEW_CMD_RULERS, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_TOOLBOX, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_INFO_PALETTE, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_UNITS_FIRST, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_UNITS_FIRST + 1, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_UNITS_FIRST + 2, VIEW_MENU_VIEW, always},
+    {VIEW_CMD_UNITS_LAST, VIEW_MENU_VIEW, always},
     {VIEW_CMD_UNDO, VIEW_MENU_EDIT, can_undo},
     {VIEW_CMD_REDO, VIEW_MENU_EDIT, can_redo},
     {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
@@ -102,7 +110,16 @@ tk_err view_menu(View* view, int32_t command)
     case VIEW_CMD_PRINT_MARGINS: return view_toggle_print_margins();
     case VIEW_CMD_NEXT_FRAME: return view_goto_frame(view, view->frame + 1);
     case VIEW_CMD_PREVIOUS_FRAME: return view_goto_frame(view, view->frame - 1);
-    default: return nullptr;
+    case VIEW_CMD_RULERS: return rulers_toggle(-1);
+    case VIEW_CMD_TOOLBOX: return toolbox_toggle(-1);
+    case VIEW_CMD_INFO_PALETTE: return info_toggle(-1);
+    default:
+        if (command >= VIEW_CMD_UNITS_FIRST && command <= VIEW_CMD_UNITS_LAST) {
+            view->units = command - VIEW_CMD_UNITS_FIRST;
+            TK_TRY(rulers_redraw(view));
+            return info_update(view);
+        }
+        return nullptr;
     }
 }
 

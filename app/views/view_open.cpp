@@ -3,6 +3,7 @@
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
 #include "app/core/quit.h"
+#include "app/views/satellites.h"
 #include "app/views/view.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
@@ -25,7 +26,16 @@ tk_err click_handler(os_hwnd, void* ref, const tk_mouse* mouse)
     view_make_current(view);
     // A drag with Shift held carries the frame out of the view as a file.
     if (mouse->buttons == TK_BUTTON_SELECT_DRAG && os_get_key_state(VK_SHIFT)) return view_drag_out(view);
-    return nullptr;
+    return tool_click(view, mouse);
+}
+
+// The view became the active window: the toolbox and the info palette come to it.
+tk_err activate_handler(os_hwnd, void* ref, os_hwnd, int32_t state)
+{
+    if (state == 0) return nullptr;
+    auto* view = static_cast<View*>(ref);
+    view_make_current(view);
+    return satellites_follow(view);
 }
 
 tk_err close_handler(os_hwnd, void* ref)
@@ -40,7 +50,9 @@ tk_err close_handler(os_hwnd, void* ref)
 tk_err open_handler(os_hwnd window, void* ref, const tk_open_request*)
 {
     auto* view = static_cast<View*>(ref);
-    return tk_get_window_state(window, &view->state);
+    TK_TRY(tk_get_window_state(window, &view->state));
+    TK_TRY(rulers_place(view));
+    return view == current_view ? satellites_follow(view) : nullptr;
 }
 
 // Registers (or, with REGISTER false, removes) every handler of the view's window. Removing never
@@ -50,6 +62,7 @@ tk_err handlers(View* view, bool register_them)
     os_hwnd window = view->window;
     if (!register_them) {
         tk_deregister_click(window, view, click_handler);
+        tk_deregister_activate(window, view, activate_handler);
         tk_deregister_close(window, view, close_handler);
         tk_deregister_open(window, view, open_handler);
         tk_deregister_redraw(window, view, view_redraw_handler);
@@ -60,6 +73,7 @@ tk_err handlers(View* view, bool register_them)
         return nullptr;
     }
     TK_TRY(tk_register_click(window, view, click_handler));
+    TK_TRY(tk_register_activate(window, view, activate_handler));
     TK_TRY(tk_register_close(window, view, close_handler));
     TK_TRY(tk_register_open(window, view, open_handler));
     TK_TRY(tk_register_redraw(window, view, view_redraw_handler));
@@ -75,6 +89,8 @@ void take_choices(View* view)
     view->rulers_shown = choices.default_rulers != 0;
     view->zoom_multiplier = 1;
     view->zoom_divider = 1;
+    view->zoom_history[0][0] = view->zoom_history[0][1] = 1;
+    view->zoom_end = 1;
     view->units = choices.default_units;
     view->toolbox_shown = choices.default_tools != 0;
     view->info_shown = choices.default_info != 0;
@@ -117,6 +133,7 @@ tk_err place_window(View* view)
 void dismantle(View* view)
 {
     view_drop_display(view);
+    satellites_view_closing(view);
     if (view->window) {
         handlers(view, false);
         view_window_delete(view->window);
@@ -169,6 +186,9 @@ tk_err view_open(Document* doc, View* copy, View** out_view)
     }
     view_window_focus(view->window);
     view_make_current(view);
+    // Without its rulers, toolbox or info palette the view still works: their failure is reported.
+    tk_report_error(rulers_place(view));
+    tk_report_error(satellites_follow(view));
     if (out_view) *out_view = view;
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "app/core/appmsg.h"
 #include "app/views/help_texts.h"
 #include "app/views/options.h"
+#include "app/views/satellites.h"
 #include "app/views/view_internal.h"
 #include "app/views/view_menu_bar.h"
 #include "platform/os_progress_window.h"
@@ -45,6 +46,7 @@ tk_err page_changed(int32_t, void*, void* argument, intptr_t)
     for (View* view = changed->document->views; view; view = view->next) {
         tk_err err = view_zoom_changed(view);
         if (!err) err = view_redraw(view);
+        if (!err) err = rulers_place(view);
         first_error = tk_error_keep(&kept, first_error, err);
     }
     return first_error;

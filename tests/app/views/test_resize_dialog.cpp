@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/core_tables.h"
 #include "app/core/undo.h"
 #include "app/process/command.h"
 #include "app/process/resize.h"
@@ -218,6 +219,44 @@ TEST_F(ResizeDialogTest, ResolutionGroupKeysLockAndRefusedValues)
     key(VK_ESCAPE, 27);
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(view_frame_state(view)->image->width, 48);
+}
+
+TEST_F(ResizeDialogTest, LengthsAreExpressionsInTheViewsUnits)
+{
+    // 90 x 60 pixels at 90 dpi: one inch by two thirds, shown in millimetres.
+    View* view = open_view(document_with(picture(90, 60, 24, 90, colourful)));
+    ASSERT_EQ(view_command(view, VIEW_CMD_UNITS_FIRST + 1), nullptr);
+    ASSERT_EQ(view_command(view, VIEW_CMD_RESIZE), nullptr);
+    drain_queue();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(shows(14), "25.4mm");
+    EXPECT_EQ(shows(13), "16.93mm");
+    // Units of their own, arithmetic, and a percentage of the old length.
+    type(4, "2in - 1in/2");
+    type(7, "50%");
+    {
+        MessageBoxRecorder boxes;
+        click(1);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(view_frame_state(view)->image->width, 135);
+    EXPECT_EQ(view_frame_state(view)->image->height, 30);
+
+    // A unit the parser does not know is refused with its name for the fault (the error table
+    // as start-up registers it).
+    app_register_errors();
+    ASSERT_EQ(view_command(view, VIEW_CMD_RESIZE), nullptr);
+    drain_queue();
+    {
+        MessageBoxRecorder boxes;
+        type(4, "3 furlongs");
+        click(1);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find("Unknown type of units"), std::string::npos) << boxes.boxes()[0].text;
+    }
+    key(VK_ESCAPE, 27);
+    EXPECT_EQ(view_frame_state(view)->image->width, 135);
 }
 
 ResizeSettings chosen;

@@ -83,6 +83,12 @@ protected:
         EXPECT_TRUE(os_window_pixel(os_get_dlg_item(window, gadget), x, y, &rgb)) << gadget;
         return rgb & 0xFFFFFF;
     }
+    static std::string decimal_text(int32_t thousandths)
+    {
+        char text[16];
+        decimal_field_format(thousandths, 10, 1, false, text, sizeof text);
+        return text;
+    }
     static bool visible(os_hwnd window, int32_t gadget) { return os_is_window_visible(os_get_dlg_item(window, gadget)); }
     static void size_of(os_hwnd window, int32_t gadget, int32_t* width, int32_t* height)
     {
@@ -201,6 +207,13 @@ protected:
         EXPECT_EQ(dialog_shows(window, CHOOSER_FIELD + 2), "100.0");
         EXPECT_EQ(dialog_shows(window, CHOOSER_FIELD + 3), "0.0");
         maybe_snap(shots, window, "chooser-cmyk");
+
+        // A pixel picked in the view: its colour, and its entry selected (pixel (5, 1) is entry 37).
+        ASSERT_EQ(colour_chooser_pick(view, 5, 1), nullptr);
+        drain_queue();
+        EXPECT_EQ(chooser.entry, 37);
+        EXPECT_EQ(dialog_shows(window, CHOOSER_FIELD + 3), decimal_text(1000 - thousandths_of_channel(37)));
+        EXPECT_EQ(pixel(window, CHOOSER_ENTRY, 10, 10), 0x252525u);
 
         // The chooser goes with its view.
         ConfirmRecorder discard({0});

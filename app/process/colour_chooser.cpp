@@ -338,10 +338,11 @@ tk_err open_colour_chooser(View* view, os_hwnd owner)
     chooser_parts_of_colour(s.colour_model, chooser.rgb, chooser.parts);
     if (s.colour_model == COLOUR_MODEL_HSV) chooser.parts[2] = s.brightness;
     chooser_colour_of_parts(s.colour_model, chooser.parts, chooser.rgb);
+    const bool was_open = tk_dialogue_is_open(dialogue);
     TK_TRY(tk_open_dialogue(dialogue, 1, owner ? owner : view->window));
     tk_err err = nullptr;
     for (const auto& each : news)
-        if (!err) err = tk_register_tkmsg(each.number, nullptr, each.fn);
+        if (!err && !was_open) err = tk_register_tkmsg(each.number, nullptr, each.fn);
     for (const Drawn& each : drawn)
         if (!err) err = tk_gadget_drawn(window(), each.gadget, each.drawing, nullptr);
     if (!err) err = show_model();

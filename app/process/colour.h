@@ -106,6 +106,12 @@ void curve_make_points(CurveSettings* curve);
 void curve_invert(CurveSettings* curve);
 // The channel tables: identity, and the curve in the channels it is for.
 void curve_tables(const CurveSettings* curve, ColourTables* out);
+// The point nearest to (IN, OUT) (graph units, 0..255 each; squared distance, the first of equals).
+int32_t curve_nearest_point(const CurveSettings* curve, int32_t in, int32_t out);
+// Moves point K towards (IN, OUT) as the type allows: Line sets out, and in except at the ends,
+// held between the neighbours' in values; Step sets out; Threshold moves the shared threshold
+// (points 1 and 2 only); Gamma points do not move.
+void curve_set_point(CurveSettings* curve, int32_t k, int32_t in, int32_t out);
 
 // --- grey scale ---------------------------------------------------------------------------------------
 
@@ -128,6 +134,9 @@ tk_err set_palette_entry(Document* doc, int32_t index, View* view, int32_t entry
 tk_err open_balance_dialog(View* view, os_hwnd owner);
 tk_err open_non_linear_dialog(View* view, os_hwnd owner);
 tk_err open_colour_chooser(View* view, os_hwnd owner);
+// While the chooser is open on VIEW's frame: loads the colour of pixel (X, Y) of the frame into it,
+// and for palette pictures selects the pixel's entry (a Shift-click with the place tool).
+tk_err colour_chooser_pick(View* view, int32_t x, int32_t y);
 // The settings the Balance and Non-linear dialogs remember until the program ends.
 BalanceSettings* balance_remembered();
 CurveSettings* curve_remembered();

@@ -126,3 +126,36 @@ void curve_tables(const CurveSettings* curve, ColourTables* out)
         if (curve->channels & 4) out->blue[j] = value;
     }
 }
+
+int32_t curve_nearest_point(const CurveSettings* curve, int32_t in, int32_t out)
+{
+    const int32_t n = std::clamp(curve->levels, 2, CURVE_MOST_LEVELS);
+    int32_t nearest = 0, best = INT32_MAX;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t dx = curve->in[k] - in, dy = curve->out[k] - out;
+        if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, nearest = k;
+    }
+    return nearest;
+}
+
+void curve_set_point(CurveSettings* curve, int32_t k, int32_t in, int32_t out)
+{
+    const int32_t n = std::clamp(curve->levels, 2, CURVE_MOST_LEVELS);
+    if (k < 0 || k >= n) return;
+    in = std::clamp(in, 0, 255);
+    out = std::clamp(out, 0, 255);
+    switch (curve->type) {
+    case CURVE_LINE:
+        // The ends stay at 0 and 255 across; the others between their neighbours, so that in[]
+        // never goes down.
+        if (k > 0 && k < n - 1) curve->in[k] = static_cast<uint8_t>(std::clamp(in, int32_t{curve->in[k - 1]},
+                                                                                 int32_t{curve->in[k + 1]}));
+        curve->out[k] = static_cast<uint8_t>(out);
+        break;
+    case CURVE_STEP: curve->out[k] = static_cast<uint8_t>(out); break;
+    case CURVE_THRESHOLD:
+        if (k == 1 || k == 2) curve->in[1] = curve->in[2] = static_cast<uint8_t>(in);
+        break;
+    default: break;  // gamma points follow the gamma alone
+    }
+}

@@ -1,10 +1,14 @@
 // The "Non-linear control" dialog: the channels, the curve's type, gamma and levels, Invert and
 // Linear; OK maps the current view's frame through the curve's tables.
+#include <algorithm>
+
 #include "app/core/appmsg.h"
 #include "app/process/colour.h"
 #include "app/process/decimal_field.h"
 #include "app/views/view.h"
+#include "platform/os_draw.h"
 #include "toolkit/dialogs/bound.h"
+#include "toolkit/dialogs/drawn_gadget.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ enum : int32_t {
     NL_GAMMA = 17,
     NL_INVERT = 23,
     NL_LINEAR = 24,
+    NL_GRAPH = 102,
 };
 constexpr int32_t levels_tag = 1;
 
@@ -47,15 +52,83 @@ tk_err parse_levels(int32_t* value, const char* text)
     return nullptr;
 }
 
+tk_pane* the_dialogue();
+
+void show_graph() { tk_gadget_redraw(the_dialogue()->window, NL_GRAPH); }
+
 void make_points()
 {
     curve_make_points(&working);
     made_type = working.type;
     made_gamma = working.gamma;
     made_levels = working.levels;
+    show_graph();
 }
 
-tk_pane* the_dialogue();
+// --- the graph ---------------------------------------------------------------------------------------
+
+// The graph keeps a margin round the square of in (across) and out (up), so that the points at its
+// edges show whole.
+constexpr int32_t graph_margin = 4;
+
+struct GraphScale {
+    int32_t width, height;  // of the area the values span, pixels less one
+    int32_t x_of(int32_t in) const { return graph_margin + in * width / 255; }
+    int32_t y_of(int32_t out) const { return graph_margin + height - out * height / 255; }
+};
+
+GraphScale graph_scale(int32_t width, int32_t height)
+{
+    return {std::max(width - 1 - 2 * graph_margin, 1), std::max(height - 1 - 2 * graph_margin, 1)};
+}
+
+void graph_paint(void*, os_hwnd, int32_t, os_dc dc, int32_t width, int32_t height)
+{
+    const os_rect all{0, 0, width, height};
+    os_draw_rect(dc, &all, 0xFFFFFF, OS_ROP_COPY);
+    const GraphScale scale = graph_scale(width, height);
+    const int32_t left = scale.x_of(0), right = scale.x_of(255), top = scale.y_of(255), bottom = scale.y_of(0);
+    for (int32_t i = 0; i <= 10; ++i) {
+        const int32_t x = left + (right - left) * i / 10, y = top + (bottom - top) * i / 10;
+        const uint32_t grey = i == 0 || i == 10 ? 0x808080 : 0xD8D8D8;
+        os_draw_line(dc, x, top, x, bottom + 1, grey, OS_ROP_COPY);
+        os_draw_line(dc, left, y, right + 1, y, grey, OS_ROP_COPY);
+    }
+    const int32_t n = std::clamp(working.levels, 2, CURVE_MOST_LEVELS);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        const int32_t x0 = scale.x_of(working.in[i]), x1 = scale.x_of(working.in[i + 1]);
+        const int32_t y0 = scale.y_of(working.out[i]), y1 = scale.y_of(working.out[i + 1]);
+        if (working.type == CURVE_STEP) {
+            os_draw_line(dc, x0, y0, x1, y0, 0x000000, OS_ROP_COPY);
+            os_draw_line(dc, x1, y0, x1, y1, 0x000000, OS_ROP_COPY);
+        } else {
+            os_draw_line(dc, x0, y0, x1, y1, 0x000000, OS_ROP_COPY);
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = scale.x_of(working.in[i]), y = scale.y_of(working.out[i]);
+        const os_rect point{x - 2, y - 2, x + 3, y + 3};
+        os_draw_rect(dc, &point, 0x0000C0, OS_ROP_COPY);
+    }
+}
+
+// The point a press picked; a drag keeps setting it until the button is released.
+int32_t dragged_point = 0;
+
+tk_err graph_pointer(void*, os_hwnd window, int32_t gadget, int32_t x, int32_t y, bool pressed, bool)
+{
+    int32_t width = 0, height = 0;
+    if (!tk_gadget_size(window, gadget, &width, &height)) return nullptr;
+    const GraphScale scale = graph_scale(width, height);
+    const int32_t in = std::clamp((x - graph_margin) * 255 / scale.width, 0, 255);
+    const int32_t out = std::clamp((graph_margin + scale.height - y) * 255 / scale.height, 0, 255);
+    if (pressed) dragged_point = curve_nearest_point(&working, in, out);
+    curve_set_point(&working, dragged_point, in, out);
+    show_graph();
+    return nullptr;
+}
+
+const tk_gadget_drawing graph_drawing = {.paint = graph_paint, .pointer = graph_pointer};
 
 // The levels controls are for the types that have them: not Threshold.
 tk_err show_levels_availability()
@@ -72,6 +145,7 @@ tk_err type_changed(os_hwnd, tk_pane* dialogue, const tk_mouse*)
     else
         make_points();
     TK_TRY(tk_refresh_bound(&working.levels, dialogue));
+    show_graph();
     return show_levels_availability();
 }
 
@@ -96,6 +170,7 @@ tk_err clicked(os_hwnd, tk_pane*, const tk_mouse* mouse)
         break;
     default: break;
     }
+    show_graph();
     return nullptr;
 }
 
@@ -128,7 +203,7 @@ tk_bound_gadget gadgets[] = {
     {},
 };
 
-tk_err closed(tk_pane*, int32_t reason)
+tk_err apply_curve(int32_t reason)
 {
     if (reason != TK_REASON_OK && reason != TK_REASON_APPLY && reason != TK_REASON_FORCED_CLOSE) return nullptr;
     // Typed levels or gamma make their points as the arrows would have.
@@ -141,6 +216,15 @@ tk_err closed(tk_pane*, int32_t reason)
     ColourTables tables;
     curve_tables(&working, &tables);
     return apply_colour_tables(doc, index, current_view, &tables);
+}
+
+tk_err closed(tk_pane* dialogue, int32_t reason)
+{
+    tk_err err = apply_curve(reason);
+    // The graph stays ours while the dialogue stays open (Apply, or an edit that failed).
+    const bool stays = reason == TK_REASON_APPLY || (err && reason != TK_REASON_FORCED_CLOSE);
+    if (!stays && dialogue->window) tk_gadget_drawn_end(dialogue->window, NL_GRAPH, &graph_drawing, nullptr);
+    return err;
 }
 
 tk_pane dialogue[] = {{.template_key = TPL_PROCESS, .close = closed, .click = clicked, .gadgets = gadgets}};
@@ -160,6 +244,7 @@ tk_err open_non_linear_dialog(View* view, os_hwnd owner)
     made_gamma = working.gamma;
     made_levels = working.levels;
     TK_TRY(tk_open_dialogue(dialogue, 1, owner ? owner : (view ? view->window : nullptr)));
+    TK_TRY(tk_gadget_drawn(dialogue->window, NL_GRAPH, &graph_drawing, nullptr));
     return show_levels_availability();
 }
 

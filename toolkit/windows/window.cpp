@@ -19,8 +19,11 @@ bool slot_used[slot_count];
 tk_window* tk_window_record(os_hwnd window)
 {
     if (!os_is_window(window)) return nullptr;
-    auto* record = reinterpret_cast<tk_window*>(os_get_user_data(window));
-    return record && record->window == window ? record : nullptr;
+    auto* candidate = reinterpret_cast<tk_window*>(os_get_user_data(window));
+    // Gadgets keep other things there (an abx gadget its font): only a live record is read.
+    for (tk_window* record = first; record && candidate; record = record->next)
+        if (record == candidate) return record->window == window ? record : nullptr;
+    return nullptr;
 }
 
 tk_err tk_window_record_create(os_hwnd window)

@@ -9,6 +9,7 @@
 #include "app/core/undo.h"
 #include "app/image/palette.h"
 #include "app/process/colour.h"
+#include "app/process/colour_chooser.h"
 #include "app/process/colour_models.h"
 #include "app/process/colour_settings.h"
 #include "app/process/command.h"
@@ -339,6 +340,91 @@ TEST_F(ColourTest, BadValuesAreRefused)
     }
     EXPECT_EQ(decimal_field_parse(" 2.2 ", 100, 5, 500, &gamma), nullptr);
     EXPECT_EQ(gamma, 220);
+}
+
+
+// Moving curve points as the graph does: each type moves what it may and keeps in[] non-decreasing,
+// and the tables stay sound with a segment of no width.
+TEST_F(ColourTest, CurvePointsMoveAsTheirTypeAllows)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        int32_t point, in, out;
+        int32_t expect_point;          // the point nearest to (in, out) before the move
+        int32_t moved_in, moved_out;   // in[point] and out[point] after the move
+    };
+    // 8 levels: the Line and Step points sit at in = 0, 36, 72, 109, 145, 182, 218, 255.
+    const Case cases[] = {
+        {"line middle point", CURVE_LINE, 3, 100, 200, 4, 100, 200},
+        {"line point held by its neighbours", CURVE_LINE, 3, 250, 10, 4, 145, 10},
+        {"line first point keeps in 0", CURVE_LINE, 0, 30, 90, 2, 0, 90},
+        {"line last point keeps in 255", CURVE_LINE, 7, 200, 0, 3, 255, 0},
+        {"step moves out only", CURVE_STEP, 2, 90, 5, 1, 72, 5},
+        {"threshold moves the shared level", CURVE_THRESHOLD, 1, 60, 0, 0, 60, 0},
+        {"threshold ends stay", CURVE_THRESHOLD, 3, 100, 100, 1, 255, 255},
+        {"gamma points stay", CURVE_GAMMA, 4, 10, 250, 4, 145, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurveSettings curve;
+        curve_defaults(&curve);
+        curve.type = c.type;
+        curve_make_points(&curve);
+        const CurveSettings before = curve;
+        EXPECT_EQ(curve_nearest_point(&curve, c.in, c.out), c.expect_point);
+        curve_set_point(&curve, c.point, c.in, c.out);
+        EXPECT_EQ(curve.in[c.point], c.moved_in);
+        EXPECT_EQ(curve.out[c.point], c.moved_out < 0 ? before.out[c.point] : c.moved_out);
+        if (c.type == CURVE_THRESHOLD) {
+            EXPECT_EQ(curve.in[1], curve.in[2]);
+        }
+        for (int32_t k = 0; k + 1 < curve.levels; ++k) EXPECT_LE(curve.in[k], curve.in[k + 1]) << k;
+        ColourTables tables;
+        curve_tables(&curve, &tables);
+    }
+    // A point pushed onto its neighbour makes a segment of no width: the table jumps there.
+    CurveSettings curve;
+    curve_defaults(&curve);
+    curve_set_point(&curve, 3, 0, 255);
+    EXPECT_EQ(curve.in[3], curve.in[2]);
+    ColourTables tables;
+    curve_tables(&curve, &tables);
+    EXPECT_EQ(tables.red[72], 72);
+    EXPECT_EQ(tables.red[73], 254);
+}
+
+// The chooser's disc: hue round from red on the right, saturation out to the rim and no further;
+// the palette grid: cells by depth, centred, entries clamped to the palette.
+TEST_F(ColourTest, ChooserDiscAndGridFollowThePointer)
+{
+    struct Point {
+        int32_t x, y, hue, saturation;
+    };
+    // A 73 x 73 disc: centre 36.5, radius 36.
+    for (const Point& p : {Point{36, 36, 0, 0}, Point{72, 36, 0, 1000}, Point{36, 0, 250, 1000},
+                           Point{0, 36, 500, 1000}, Point{36, 72, 750, 1000}, Point{54, 36, 0, 500}}) {
+        int32_t hue = -1, saturation = -1;
+        chooser_disc_point(73, 73, p.x, p.y, &hue, &saturation);
+        EXPECT_NEAR(hue, p.hue, 1) << p.x << "," << p.y;
+        EXPECT_EQ(saturation, p.saturation) << p.x << "," << p.y;
+    }
+    int32_t hue = 0, saturation = 0;
+    chooser_disc_point(73, 73, 500, 36, &hue, &saturation);
+    EXPECT_EQ(saturation, 1000) << "held at the rim";
+
+    struct Cell {
+        int32_t bpp, palette_size, x, y, entry;
+    };
+    // A 164 x 100 grid: u = 10, v = 6.
+    for (const Cell& c : {Cell{8, 256, 2, 2, 0}, Cell{8, 256, 15, 8, 17}, Cell{8, 256, 163, 99, -1},
+                          Cell{8, 20, 159, 95, 19}, Cell{4, 16, 42, 26, 0}, Cell{4, 16, 41, 26, -1},
+                          Cell{4, 16, 121, 73, 15}, Cell{1, 2, 82, 50, 1}, Cell{24, 0, 82, 50, -1}}) {
+        Image* image = make_image(8, 8, c.bpp, [](int32_t, int32_t) { return 0u; });
+        image->palette_size = c.palette_size;
+        EXPECT_EQ(chooser_grid_entry(image, 164, 100, c.x, c.y), c.entry) << c.bpp << " " << c.x << "," << c.y;
+        image_destroy(&image);
+    }
 }
 
 }  // namespace

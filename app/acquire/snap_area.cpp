@@ -28,6 +28,9 @@ os_hwnd frames[frame_count];
 os_hwnd fill_window = nullptr;
 // Set while the program places the frame, so that its own moves are not taken for drags.
 bool placing = false;
+// The frame window the user last started to drag, -1 for none. Only its moves change the area:
+// a window manager that keeps the other windows on the screen moves them too.
+int32_t dragged = -1;
 
 struct Placement {
     int32_t x, y, width, height;
@@ -96,6 +99,9 @@ tk_err redraw_corner(os_hwnd window, void* ref)
 tk_err clicked(os_hwnd window, void*, const tk_mouse* mouse)
 {
     if (!(mouse->buttons & TK_BUTTON_SELECT_DRAG)) return nullptr;
+    dragged = -1;
+    for (int32_t i = 0; i < frame_count; ++i)
+        if (frames[i] == window) dragged = i;
     tk_drag drag{};
     drag.window = window;
     drag.type = TK_DRAG_MOVE_WINDOW;
@@ -115,7 +121,7 @@ tk_err pointer_over(os_hwnd, void* ref, const tk_pointer*, bool* pointer_set)
 
 tk_err moved(os_hwnd window, void* ref, const tk_open_request*)
 {
-    if (placing || !os_is_window_visible(window)) return nullptr;
+    if (placing || index_of(ref) != dragged || !os_is_window_visible(window)) return nullptr;
     os_rect outer;
     if (!os_get_window_rect(window, &outer)) return nullptr;
     const Placement was = placement_of(index_of(ref));
@@ -141,6 +147,7 @@ tk_err make_frame(int32_t index)
 
 void delete_frames()
 {
+    dragged = -1;
     for (os_hwnd& window : frames) tk_delete_window_var(&window);
 }
 

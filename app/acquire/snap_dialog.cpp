@@ -163,8 +163,11 @@ tk_err show_candidate(os_hwnd window, tk_pane*, const tk_mouse*)
 tk_err key_pressed(os_hwnd window, tk_pane* dialogue, int32_t, int32_t* key_code)
 {
     const int32_t code = *key_code;
-    if (code == 13 || code == 27 || code == key_return || code == key_escape) return nullptr;
+    if (code == 13 || code == 27) return nullptr;  // the characters: the buttons' own keys
     *key_code = TK_KEY_CLAIMED;
+    // No gadget has the caret here, so the keys themselves close the dialog.
+    if (code == key_return) return tk_close_dialogue(dialogue, TK_REASON_OK);
+    if (code == key_escape) return tk_close_dialogue(dialogue, TK_REASON_CANCEL);
     if (tk_key_index(code) < 1) return nullptr;
     candidate = code;
     return show_candidate(window, dialogue, nullptr);

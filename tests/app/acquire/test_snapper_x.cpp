@@ -15,7 +15,9 @@
 #include "app/views/view_clipboard.h"
 #include "platform/os_screen_grab.h"
 #include "platform/os_timer.h"
+#include "platform/os_simulate.h"
 #include "tests/app/formats/format_fixture.h"
+#include "tests/app/views/dialog_driver.h"
 #include "tests/app/views/view_fixture.h"
 #include "tests/support/qx_test.h"
 #include "tests/support/x_shots.h"
@@ -292,6 +294,53 @@ TEST_F(SnapperUnderX, ClipboardServesTheSnapAndTheHotkeyEndsWithTheDialog)
     snap_close_dialog();
     EXPECT_EQ(snap_dialog_window(), nullptr);
     EXPECT_FALSE(press_and_wait(1000));
+}
+
+TEST_F(SnapperUnderX, TheDialogPicksTheModeAndANewHotkey)
+{
+    const os_hwnd dialog = snap_dialog_window();
+    // Area shows the frame round the area; another mode takes it away.
+    dialog_click(dialog, 24);
+    EXPECT_EQ(snap_settings()->mode, SNAP_AREA);
+    EXPECT_NE(snap_area_window(7), nullptr);
+    dialog_click(dialog, 16);
+    EXPECT_EQ(snap_settings()->mode, SNAP_WINDOW);
+    EXPECT_EQ(snap_area_window(7), nullptr);
+    EXPECT_EQ(dialog_shows(dialog, 20), "Ctrl+F7");
+
+    // Escape in Type Hotkey cancels without taking Escape.
+    dialog_click(dialog, 21);
+    ASSERT_NE(snap_key_dialog_window(), nullptr);
+    os_simulate_key(snap_key_dialog_window(), VK_ESCAPE, 27, 0);
+    drain_queue();
+    EXPECT_EQ(snap_key_dialog_window(), nullptr);
+    EXPECT_EQ(snap_settings()->hotkey, SNAP_DEFAULT_HOTKEY);
+
+    // Shift+F8 becomes the hotkey: it snaps, Ctrl+F7 no longer does.
+    dialog_click(dialog, 21);
+    ASSERT_NE(snap_key_dialog_window(), nullptr);
+    os_simulate_key(snap_key_dialog_window(), VK_F1 + 7, 0, OS_INPUT_SHIFT);
+    drain_queue();
+    EXPECT_EQ(dialog_shows(snap_key_dialog_window(), 3), "Shift+F8");
+    os_simulate_key(snap_key_dialog_window(), VK_RETURN, 13, 0);
+    drain_queue();
+    EXPECT_EQ(snap_key_dialog_window(), nullptr);
+    EXPECT_EQ(dialog_shows(dialog, 20), "Shift+F8");
+    snap_settings()->mode = SNAP_SCREEN;
+    EXPECT_FALSE(press_and_wait(1000));
+    const FrameState* before = frame_state();
+    EXPECT_EQ(std::system("xdotool key shift+F8"), 0);
+    tk_register_null(keep_polling, nullptr);
+    const uint64_t until = os_ticks_ms() + 4000;
+    while (frame_state() == before && os_ticks_ms() < until) tk_poll();
+    tk_deregister_null(keep_polling, nullptr);
+    EXPECT_NE(frame_state(), before) << "Shift+F8 did not snap";
+
+    // Cancel puts the settings back as they were at opening.
+    dialog_click(dialog, 2);
+    EXPECT_EQ(snap_dialog_window(), nullptr);
+    EXPECT_EQ(snap_settings()->hotkey, SNAP_DEFAULT_HOTKEY);
+    EXPECT_EQ(snap_settings()->mode, SNAP_WINDOW);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/acquire/snap.h"
+#include "app/process/colour_settings.h"
 #include "app/views/view_clipboard.h"
 #include "platform/os_screen_grab.h"
 #include "platform/os_timer.h"
@@ -148,6 +149,20 @@ protected:
     }
     static tk_err keep_polling(void*) { return nullptr; }
 
+    // Runs COMMAND in a shell while the poll loop goes on (the program must answer it); its status.
+    static int run_polling(const std::string& command)
+    {
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+        int status = 0;
+        tk_register_null(keep_polling, nullptr);
+        const uint64_t until = os_ticks_ms() + 10000;
+        while (waitpid(pid, &status, WNOHANG) == 0 && os_ticks_ms() < until) tk_poll();
+        tk_deregister_null(keep_polling, nullptr);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     FrameState* frame_state() const { return into_->document->frames[0].state; }
 
     SnapSettings saved_{};
@@ -258,6 +273,45 @@ TEST_F(SnapperUnderX, TheAreaIsClippedToTheScreenOrRefused)
     EXPECT_EQ(got.height, 60);
     EXPECT_EQ(differences(got, expected), 0);
 
+    // Fill: the area shows the fore colour while it is taken.
+    colour_settings.fore_red = 0x20;
+    colour_settings.fore_green = 0x80;
+    colour_settings.fore_blue = 0xC0;
+    dialog_click(snap_dialog_window(), 25);
+    ASSERT_TRUE(snap_fill_on());
+    *snap_area() = {200, 260, 600, 560};
+    ASSERT_TRUE(press_and_wait());
+    const Shot filled = shot_of(frame_state());
+    ASSERT_EQ(filled.width, 60);
+    for (uint32_t pixel : filled.pixels) ASSERT_EQ(pixel, 0x2080C0u);
+    dialog_click(snap_dialog_window(), 25);
+    colour_settings_set_defaults();
+
+    // Dragging the top bar moves the whole area.
+    *snap_area() = {300, 500, 400, 300};
+    snap_area_moved(4, 300, 300 - snap_bar_size(), false, false);
+    settle(30);
+    const int32_t y = 300 - snap_bar_size() / 2;
+    std::string drag = "xdotool mousemove 400 " + std::to_string(y) + " mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        drag += " mousemove " + std::to_string(400 + 5 * step) + " " + std::to_string(y + 5 * step) + " sleep 0.1";
+    drag += " mouseup 1";
+    ASSERT_EQ(run_polling(drag), 0);
+    settle(50);
+    // The window manager moves the bar from where the drag was seen to start, a few pixels on.
+    EXPECT_GT(snap_area()->left, 300);
+    EXPECT_GT(snap_area()->top, 300);
+    EXPECT_EQ(snap_area()->right - snap_area()->left, 200);
+    EXPECT_EQ(snap_area()->bottom - snap_area()->top, 100);
+    os_rect bar;
+    ASSERT_TRUE(os_get_window_rect(snap_area_window(4), &bar));
+    EXPECT_EQ(bar.left, snap_area()->left);
+    EXPECT_EQ(bar.bottom, snap_area()->top);
+    os_rect far_corner;
+    ASSERT_TRUE(os_get_window_rect(snap_area_window(3), &far_corner));
+    EXPECT_EQ(far_corner.left, snap_area()->right);
+    EXPECT_EQ(far_corner.top, snap_area()->bottom);
+
     // Wholly off the screen: nothing, and a message says why.
     *snap_area() = {1100, 1300, 260, 200};
     MessageBoxRecorder boxes;
@@ -276,16 +330,7 @@ TEST_F(SnapperUnderX, ClipboardServesTheSnapAndTheHotkeyEndsWithTheDialog)
 
     // xclip asks this program for the picture: the poll loop runs until it has it.
     const std::string png = work_dir() + "/snap-clip.png";
-    const std::string command = "xclip -selection clipboard -t image/png -o > " + png;
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    int status = 0;
-    tk_register_null(keep_polling, nullptr);
-    const uint64_t until = os_ticks_ms() + 5000;
-    while (waitpid(pid, &status, WNOHANG) == 0 && os_ticks_ms() < until) tk_poll();
-    tk_deregister_null(keep_polling, nullptr);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xclip failed";
+    ASSERT_EQ(run_polling("xclip -selection clipboard -t image/png -o > " + png), 0) << "xclip failed";
     const std::string ppm = work_dir() + "/snap-clip.ppm";
     ASSERT_EQ(std::system(("convert " + png + " -depth 8 ppm:" + ppm).c_str()), 0);
     EXPECT_EQ(differences(read_ppm(ppm), got), 0);

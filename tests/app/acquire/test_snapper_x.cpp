@@ -352,6 +352,15 @@ TEST_F(SnapperUnderX, TheDialogPicksTheModeAndANewHotkey)
     EXPECT_EQ(snap_settings()->mode, SNAP_WINDOW);
     EXPECT_EQ(snap_area_window(7), nullptr);
     EXPECT_EQ(dialog_shows(dialog, 20), "Ctrl+F7");
+    EXPECT_EQ(dialog_shows(dialog, 12), "100 x 100 %");
+    EXPECT_EQ(dialog_shows(dialog, 14), "8bpp - Optimal");
+    // The pop-up buttons open the resize and format dialogs in settings mode.
+    dialog_click(dialog, 10);
+    EXPECT_NE(resize_dialog_window(), nullptr);
+    resize_dialog_close();
+    dialog_click(dialog, 15);
+    EXPECT_NE(format_dialog_window(), nullptr);
+    format_dialog_close();
 
     // Escape in Type Hotkey cancels without taking Escape.
     dialog_click(dialog, 21);

@@ -198,6 +198,8 @@ TEST_F(SnapperUnderX, EachModeMatchesTheScreen)
     };
     for (const Case& c : cases) {
         snap_settings()->mode = c.mode;
+        // The view of the last snap has finished drawing before the screen is read.
+        settle(30);
         const Shot expected = import_rect(c.rect);
         ASSERT_TRUE(press_and_wait()) << c.name << ": no snap";
         const Shot got = shot_of(frame_state());

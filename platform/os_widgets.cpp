@@ -43,6 +43,10 @@ public:
             if (window->style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
             setWindowFlags(flags);
         }
+        // A pop-up with no caption and no border of any kind has no frame at all.
+        constexpr uint32_t any_frame = WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME | WS_BORDER;
+        if (top_level && (window->style & WS_POPUP) && !(window->style & any_frame))
+            setWindowFlag(Qt::FramelessWindowHint, true);
         if (window->ex_style & WS_EX_TOPMOST) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
 

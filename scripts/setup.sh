@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-libxcb1-dev libx11-dev libx11-xcb-dev libxcb-keysyms1-dev
+libxcb1-dev libx11-dev libx11-xcb-dev libxcb-keysyms1-dev libxfixes-dev
 libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev liblcms2-dev
 libsane-dev sane-utils
 googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,6 +4,7 @@
 #include "app/core/initialisers.h"
 
 #include "app/acquire/scan.h"
+#include "app/acquire/snap.h"
 #include "app/core/appmsg.h"
 #include "app/core/choices.h"
 #include "app/core/core_tables.h"
@@ -61,6 +62,7 @@ const app_initialiser chain[] = {
     {"file type list", formats_build_tables},
     {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},
+    {"snapper", snap_init},
     {nullptr, nullptr},
 };
 tk_err init_chain() { return app_run_initialisers(chain); }

@@ -3,6 +3,7 @@
 #include "app/views/view_menu.h"
 
 #include "app/acquire/scan.h"
+#include "app/acquire/snap.h"
 #include "app/acquire/wia.h"
 #include "app/core/quit.h"
 #include "app/core/undo.h"
@@ -69,6 +70,7 @@ const CommandEntry commands[] = {
     {VIEW_CMD_COPY, VIEW_MENU_EDIT, has_frames},
     {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
     {VIEW_CMD_CHOICES, VIEW_MENU_MISC, always},
+    {VIEW_CMD_SNAPPER, VIEW_MENU_MISC, always},
     {VIEW_CMD_HELP, VIEW_MENU_HELP, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
@@ -136,9 +138,10 @@ tk_err edit_menu(View* view, int32_t command)
 
 tk_err nothing_yet(View*, int32_t) { return nullptr; }
 
-tk_err misc_menu(View*, int32_t command)
+tk_err misc_menu(View* view, int32_t command)
 {
     if (command == VIEW_CMD_CHOICES) return choices_open();
+    if (command == VIEW_CMD_SNAPPER) return snap_open_dialog(view, view_copy);
     return nullptr;
 }
 

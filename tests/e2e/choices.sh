@@ -62,7 +62,8 @@ open_choices() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
     xdotool key --window "$1" alt+m
     sleep 0.7
-    xdotool key Down Return
+    # Snapper... comes first, then Choices....
+    xdotool key Down Down Return
     CHOICES=$(wait_window "Quorix configuration") || fail "Misc > Choices opened nothing"
     sleep 0.5
     read -r X0 Y0 W H < <(xwininfo -id "$CHOICES" |

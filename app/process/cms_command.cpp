@@ -159,7 +159,6 @@ tk_err cms_apply(Document* doc, int32_t index, View* view, const CmsCommand* com
         job.target = {command->profile, command->intent >= 0 ? command->intent : image->profile.intent, 1, 0, -1};
         job.target_space = to;
         job.widen = to == IMAGE_CMYK && image->bits_per_pixel != 32;
-        if (to == IMAGE_CMYK && !cmyk && image->bits_per_pixel <= 16 && !job.widen) return tk_make_error_text(0, "{CMSSPACE}");
         if (to == IMAGE_RGB && cmyk) {
             job.source_format = CMS_PIXEL_CMYK;
             job.target_format = CMS_PIXEL_WORD;

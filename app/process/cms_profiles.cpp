@@ -104,7 +104,7 @@ int32_t choice_of(const char* description, uint32_t space)
     if (space == OS_CMS_SPACE_RGB)
         for (int32_t i = 0; i < profile_file_count(); ++i) {
             const ProfileEntry* entry = profile_entry(i);
-            if (entry->colour_space == space && strncasecmp(entry->description, "sRGB", 4) == 0) return i;
+            if (entry->colour_space == space && strcasestr(entry->description, "sRGB")) return i;
         }
     return first_of_space(space);
 }

@@ -224,6 +224,19 @@ TEST_F(CmsTest, TransformRowAgreesAcrossFormats)
     ASSERT_EQ(transform_row(&pixel, &pixel, 1, &source, CMS_PIXEL_555, &target, CMS_PIXEL_555), nullptr);
     EXPECT_NEAR(pixel & 31, rgb[0] >> 3, 1);
     EXPECT_NEAR(pixel >> 10 & 31, rgb[2] >> 3, 1);
+    // A whole row of colours: 24-bit rows fed to the engine as they are give the bytes a 32-bit
+    // working row gives.
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> words;
+    for (uint32_t colour = 0; colour < 1u << 24; colour += 4099) {
+        bytes.insert(bytes.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+        words.push_back(colour);
+    }
+    const int32_t count = static_cast<int32_t>(words.size());
+    ASSERT_EQ(transform_row(bytes.data(), bytes.data(), count, &source, CMS_PIXEL_RGB, &target, CMS_PIXEL_RGB), nullptr);
+    ASSERT_EQ(transform_row(words.data(), words.data(), count, &source, CMS_PIXEL_WORD, &target, CMS_PIXEL_WORD), nullptr);
+    for (int32_t x = 0; x < count; ++x)
+        ASSERT_EQ(words[x] & 0xFFFFFF, bytes[3 * x] | uint32_t{bytes[3 * x + 1]} << 8 | uint32_t{bytes[3 * x + 2]} << 16) << x;
     target.active = 0;
     uint8_t untouched[3] = {1, 2, 3};
     ASSERT_EQ(transform_row(untouched, untouched, 1, &source, CMS_PIXEL_RGB, &target, CMS_PIXEL_RGB), nullptr);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/core/undo.h"
+#include "app/formats/frames.h"
+#include "app/formats/info.h"
 #include "app/image/profile_table.h"
 #include "app/process/cms.h"
 #include "app/process/cms_internal.h"
@@ -320,6 +322,32 @@ TEST_F(CmsTest, EmbedCopiesTheProfileFile)
               file_bytes(folder / "A98.ICM"));
     undo_undo();
     EXPECT_FALSE(embedded_profile_data(image(index), &bytes, &length));
+}
+
+// With no CMYK profile installed a CMYK picture still shows (by the plain ink sum), and its
+// information says so; with one, nothing is added.
+TEST_F(CmsTest, CmykWithoutProfileSaysSoInTheInformation)
+{
+    for (const bool profiles : {true, false}) {
+        if (!profiles) {
+            ASSERT_EQ(profile_set_files({}), nullptr);
+        }
+        cms_resolve_choices();
+        Document* made = nullptr;
+        ASSERT_EQ(doc_new(&made), nullptr);
+        int32_t index = -1;
+        ASSERT_EQ(doc_add_frame(made, &index, 0), nullptr);
+        FrameState* state = nullptr;
+        ASSERT_EQ(state_create(4, 4, 32, &state), nullptr);
+        state->image->colour_space = IMAGE_CMYK;
+        InfoText info{};
+        info_add(&info, "JPEG file");
+        ASSERT_EQ(fmt_frame_set_state(made, index, state, info), nullptr);
+        std::string text;
+        for (int32_t line = 0; const char* got = frame_info_line(&made->frames[index], line); ++line) text += got;
+        EXPECT_EQ(text.find("plain conversion") != std::string::npos, !profiles) << text;
+        doc_destroy(&made);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// An image view's display image: the first paint of a 6000 x 4000 24-bit photo at 100 % in a
+// An image view's display image: the first paint of a 6000 x 4000 24-bit photo (and of a CMYK one,
+// shown through its profile) at 100 % in a
 // 1024 x 768 view, and of a 3000 x 3000 24-bit print scan at 300 dpi (a 960 x 960 display image on a
 // 96 dpi screen) (an empty display image made, the bands on show filled from the photo and
 // plotted), a repaint after scrolling back over bands already filled, a scroll onto rows never
@@ -17,6 +18,7 @@
 #include "app/core/core_tables.h"
 #include "app/core/document.h"
 #include "app/image/image.h"
+#include "app/process/cms.h"
 #include "app/views/view.h"
 #include "app/views/views_init.h"
 #include "bench/bench_support.h"
@@ -70,23 +72,31 @@ void start_up()
     views_init();
 }
 
-// A document of one WIDTH x HEIGHT 24-bit picture at RES dpi, shown in a view of its own.
+// A document of one WIDTH x HEIGHT 24-bit picture at RES dpi, shown in a view of its own; with
+// CMYK a 32-bit CMYK picture in the system's CMYK profile, shown through it.
 struct Photo {
     Document* doc = nullptr;
     View* view = nullptr;
-    Photo(int32_t width, int32_t height, int32_t res)
+    Photo(int32_t width, int32_t height, int32_t res, bool cmyk = false)
     {
         start_up();
+        if (cmyk) {
+            cms_scan(cms_folders(), nullptr);
+            cms_resolve_choices();
+            if (cms_choices.cmyk < 0) std::fprintf(stderr, "no CMYK profile: the plain conversion is measured\n");
+        }
         doc_new(&doc);
         int32_t index = 0;
         doc_add_frame(doc, &index, 0);
         FrameState* state = nullptr;
-        state_create(width, height, 24, &state);
+        const int32_t bytes = cmyk ? 4 : 3;
+        state_create(width, height, bytes * 8, &state);
         state->image->x_res = state->image->y_res = res;
+        if (cmyk) state->image->colour_space = IMAGE_CMYK;
         for (int32_t y = 0; y < height; ++y) {
             uint8_t* row = nullptr;
             image_row_write(state->image, y, &row);
-            for (int64_t i = 0; i < int64_t{width} * 3; ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 3);
+            for (int64_t i = 0; i < int64_t{width} * bytes; ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 3);
         }
         doc->frames[index].state = state;
         // Pages as large as the photo, so that the whole of it can be scrolled to.
@@ -103,6 +113,12 @@ struct Photo {
 Photo& photo()
 {
     static Photo shared(qx_bench::photo_width, qx_bench::photo_height, photo_res);
+    return shared;
+}
+
+Photo& cmyk_photo()
+{
+    static Photo shared(qx_bench::photo_width, qx_bench::photo_height, photo_res, true);
     return shared;
 }
 
@@ -135,6 +151,8 @@ void first_paint(benchmark::State& state, View* view)
 }
 void BM_FirstPaint(benchmark::State& state) { first_paint(state, photo().view); }
 void BM_FirstPaint300Dpi(benchmark::State& state) { first_paint(state, print_scan().view); }
+void BM_FirstPaintCmyk(benchmark::State& state) { first_paint(state, cmyk_photo().view); }
+BENCHMARK(BM_FirstPaintCmyk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", qx_bench::fastest)->ReportAggregatesOnly();
 BENCHMARK(BM_FirstPaint300Dpi)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", qx_bench::fastest)->ReportAggregatesOnly();
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", qx_bench::fastest)->ReportAggregatesOnly();
 

@@ -13,6 +13,7 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb x11-utils xdotool xclip imagemagick netpbm libtiff-tools openbox
 python3 python3-pil hyperfine fonts-dejavu-core
 desktop-file-utils shared-mime-info man-db groff-base xdg-utils
+liblcms2-utils libgs-common
 "
 
 missing=""

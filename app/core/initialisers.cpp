@@ -21,6 +21,7 @@
 #include "app/formats/tiff_codec.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/process/cms.h"
 #include "app/process/colour.h"
 #include "app/process/colour_settings.h"
 #include "app/process/format.h"
@@ -113,6 +114,7 @@ const app_initialiser app_initialisers[] = {
     // 8: resize
     {"resize", resize_init},
     // 9: colour management
+    {"colour management", cms_init},
     // 10: choices (reads the configuration file, broadcasts APPMSG_CHOICES_LOADED, sets the
     //     memory limit)
     {"choices", choices_init},

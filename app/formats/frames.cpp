@@ -5,6 +5,8 @@
 
 #include "app/core/document.h"
 #include "app/formats/load.h"
+#include "app/process/cms.h"
+#include "toolkit/base/messages.h"
 #include "toolkit/base/strfmt.h"
 
 tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* out_index, int32_t extra_size)
@@ -19,7 +21,11 @@ tk_err fmt_add_frame(Document* doc, const char* name, int64_t offset, int32_t* o
 tk_err fmt_frame_set_state(Document* doc, int32_t index, FrameState* state, const InfoText& info)
 {
     Frame* frame = &doc->frames[index];
-    tk_err err = frame_set_info(frame, info.text);
+    InfoText text = info;
+    // Without any CMYK profile, CMYK pixels are shown by the plain ink sum: the information says so.
+    if (state->image->colour_space == IMAGE_CMYK && cms_image_profile(state->image) < 0)
+        info_add(&text, "%s%s\n", text.length && text.text[text.length - 1] != '\n' ? "\n" : "", tk_msg_lookup("CMSPLAIN"));
+    tk_err err = frame_set_info(frame, text.text);
     if (err) {
         state_destroy(&state);
         return err;

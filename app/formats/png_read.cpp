@@ -9,6 +9,7 @@
 #include "app/formats/codec.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/png_io.h"
+#include "app/formats/profile.h"
 #include "app/image/palette.h"
 
 PngSettings png_settings = PNG_DEFAULTS;
@@ -181,6 +182,13 @@ void describe(const Image* image, InfoText* out)
     info_add(out, "PNG file\n");
     info_add(out, "%d x %d pixels, %d bpp\n", image->width, image->height, image->bits_per_pixel);
     if (image->bits_per_pixel <= 8) info_add(out, "Palette entries %d.\n", image->palette_size);
+    const void* profile = nullptr;
+    size_t size = 0;
+    if (fmt_profile_bytes(image, &profile, &size)) {
+        char description[128];
+        fmt_profile_description(profile, size, description, sizeof description);
+        info_add(out, "Colour profile: %s\n", description);
+    }
 }
 
 tk_err set_up_image(Reader* reader, int32_t depth)
@@ -215,6 +223,12 @@ tk_err set_up_image(Reader* reader, int32_t depth)
     } else if (depth <= 8) {
         palette_set_grey(image, depth);
     }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profile_size) && profile && profile_size)
+        TK_TRY(fmt_profile_attach(image, profile, profile_size));
     size_t row_bytes = png_get_rowbytes(png, info);
     // Room for a row as libpng gives it, an image row, and an 8-bit mask row.
     reader->row.assign(std::max({row_bytes, static_cast<size_t>(image->row_words) * 4, static_cast<size_t>(width)}), 0);

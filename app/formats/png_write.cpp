@@ -9,6 +9,7 @@
 #include "app/formats/codec.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/png_io.h"
+#include "app/formats/profile.h"
 #include "app/formats/transparency.h"
 #include "app/image/palette.h"
 #include "app/image/rowconv.h"
@@ -140,6 +141,14 @@ void write_header(Writer* writer)
         }
     }
     png_set_pHYs(png, info, png_pixels_per_metre(image->x_res), png_pixels_per_metre(image->y_res), PNG_RESOLUTION_METER);
+    // PNG holds RGB profiles only (grey ones for grey files, which are not written here): libpng
+    // refuses any other, so those stay out rather than fail the save.
+    const void* profile = nullptr;
+    size_t profile_size = 0;
+    if (image->colour_space == IMAGE_RGB && fmt_profile_bytes(image, &profile, &profile_size) && profile_size >= 132 &&
+        profile_size <= UINT32_MAX && std::memcmp(static_cast<const uint8_t*>(profile) + 16, "RGB ", 4) == 0)
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, static_cast<png_const_bytep>(profile),
+                     static_cast<png_uint_32>(profile_size));
     png_write_info(png, info);
 }
 

@@ -100,6 +100,7 @@ tk_err image_create(int32_t width, int32_t height, int32_t bits_per_pixel, Image
     image->transform[0] = 0x10000;
     image->transform[3] = 0x10000;
     image->profile.index = -1;
+    image->profile.proof_index = -1;
     image->row_words = static_cast<int32_t>(stride / 4);
     image->band_count = static_cast<int32_t>(band_count);
     image->bands = bands_behind(image);

@@ -30,10 +30,14 @@ enum : int32_t {
 constexpr int32_t IMAGE_BAND_HEADER = 44;
 constexpr int32_t IMAGE_BAND_SPARE = 16;
 
-// Reference to an entry of the colour profile table; index -1 means none.
+// A colour reference: the entry of the colour profile table an image's pixels are in (index -1
+// for none) and how they are rendered where they are shown or printed.
 struct ColourProfileRef {
     int32_t index;
-    int32_t reserved[4];
+    int32_t intent;       // 0 perceptual, 1 relative colourimetric, 2 saturation, 3 absolute
+    int32_t active;       // colour-managed (the destination of a transform)
+    int32_t proofing;     // soft-proof through proof_index first
+    int32_t proof_index;  // the proofing profile's entry, or -1
 };
 static_assert(sizeof(ColourProfileRef) == 20);
 

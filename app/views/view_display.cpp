@@ -6,6 +6,7 @@
 
 #include "app/image/palette.h"
 #include "app/image/rowconv.h"
+#include "app/process/cms.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
 #include "toolkit/base/heap.h"
@@ -102,9 +103,11 @@ struct RowFiller {
         const int32_t width = display->width;
         if (identity && !to_display && !opacity) {
             to_words(&convert, in, out, width);
+            cms_display_row(source, in, reinterpret_cast<uint32_t*>(out), width);
             return;
         }
         to_words(&convert, in, reinterpret_cast<uint8_t*>(source_words.data()), source->width);
+        cms_display_row(source, in, source_words.data(), source->width);
         uint32_t* sampled = to_display ? display_words.data() : reinterpret_cast<uint32_t*>(out);
         const int32_t* columns = view->display_columns;
         for (int32_t x = 0; x < width; ++x) sampled[x] = source_words[static_cast<size_t>(columns[x])];

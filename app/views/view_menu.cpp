@@ -7,6 +7,7 @@
 #include "app/acquire/wia.h"
 #include "app/core/quit.h"
 #include "app/core/undo.h"
+#include "app/process/cms.h"
 #include "app/process/command.h"
 #include "app/views/about.h"
 #include "app/views/choices_dialog.h"
@@ -71,6 +72,7 @@ const CommandEntry commands[] = {
     {VIEW_CMD_PASTE, VIEW_MENU_EDIT, always},
     {VIEW_CMD_CHOICES, VIEW_MENU_MISC, always},
     {VIEW_CMD_SNAPPER, VIEW_MENU_MISC, always},
+    {VIEW_CMD_COLOUR_MANAGEMENT, VIEW_MENU_MISC, always},
     {VIEW_CMD_HELP, VIEW_MENU_HELP, always},
     {VIEW_CMD_ABOUT, VIEW_MENU_HELP, about_available},
     {VIEW_CMD_CLOSE, -1, always},
@@ -142,6 +144,7 @@ tk_err misc_menu(View* view, int32_t command)
 {
     if (command == VIEW_CMD_CHOICES) return choices_open();
     if (command == VIEW_CMD_SNAPPER) return snap_open_dialog(view, view_copy);
+    if (command == VIEW_CMD_COLOUR_MANAGEMENT) return open_cms_dialog(view, view->window);
     return nullptr;
 }
 

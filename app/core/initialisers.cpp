@@ -14,6 +14,7 @@
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
 #include "app/formats/gif.h"
+#include "app/formats/ico.h"
 #include "app/formats/jpeg_codec.h"
 #include "app/formats/pbm.h"
 #include "app/formats/pcx.h"
@@ -62,6 +63,7 @@ const app_initialiser chain[] = {
     {"png", png_init},
     {"pbm", pbm_init},
     {"pcx", pcx_init},
+    {"ico", ico_init},
     {"file type list", formats_build_tables},
     {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},

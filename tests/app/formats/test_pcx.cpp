@@ -258,6 +258,21 @@ TEST_F(PcxTest, WriterLayoutAndRunLengthCode)
     StateOwner deep;
     deep.state = make_state(4, 4, 24, 0, [](int, int) { return 0u; });
     EXPECT_EQ(error_number(write(dir + "/deep.pcx", deep.state->image)), FMT_ERR_BAD_BITS);
+    // 65536 bytes a line do not fit the header's 16 bits; 65536 one-bit pixels do.
+    for (int depth : {8, 1}) {
+        StateOwner wide;
+        ASSERT_EQ(state_create(65536, 1, depth, wide.out()), nullptr);
+        wide.state->image->palette_size = 2;
+        tk_err err = write(dir + "/wide.pcx", wide.state->image);
+        if (depth == 8) {
+            EXPECT_NE(err, nullptr);
+        } else {
+            ASSERT_EQ(err, nullptr);
+            StateOwner back;
+            ASSERT_EQ(decode(dir + "/wide.pcx", &back), nullptr);
+            EXPECT_EQ(back.state->image->width, 65536);
+        }
+    }
 }
 
 }  // namespace

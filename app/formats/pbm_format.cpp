@@ -37,6 +37,7 @@ tk_err pbm_load(const char* path, int32_t, View*, int32_t)
 // A name ending in ".pam" asks for a PAM file.
 bool names_pam(const char* path)
 {
+    if (!path) return false;
     size_t length = std::strlen(path);
     return length >= 4 && strcasecmp(path + length - 4, ".pam") == 0;
 }
@@ -45,7 +46,7 @@ tk_err pbm_save(const char* path, int32_t)
 {
     FrameState* state = nullptr;
     TK_TRY(save_frame_state(&state, nullptr));
-    const bool pam = names_pam(path);
+    const bool pam = names_pam(save_target_path() ? save_target_path() : path);
     return fmt_write_to(path, stream_buffer, [&](tk_stream* stream) {
         return tk_no_throw([&] { return pbm_write(stream, state->image, state->mask, pbm_settings.rawbits != 0, pam); });
     });

@@ -1,14 +1,17 @@
 // The portable bitmap family: files made by netpbm and by hand against ImageMagick's decode, the
-// writer's choice of kind and its round trips, and damaged headers.
+// writer's choice of kind and its round trips, damaged headers; loading and saving it, and icons,
+// through the registered formats.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 
 #include "app/formats/codec.h"
+#include "app/formats/ico.h"
 #include "app/formats/pbm.h"
+#include "app/formats/save.h"
 #include "app/image/palette.h"
-#include "tests/app/formats/format_fixture.h"
+#include "tests/app/formats/dispatch_fixture.h"
 
 using namespace qx_test;
 
@@ -314,3 +317,73 @@ TEST_F(PbmTest, MaskedPamKeepsAlpha)
 }
 
 }  // namespace
+
+namespace qx_test {
+namespace {
+
+// The formats as the program registers them, with the PBM family and icons among them.
+class PbmDispatchTest : public DispatchTest {
+protected:
+    void SetUp() override
+    {
+        DispatchTest::SetUp();
+        formats_clear();
+        filetypes_clear();
+        filetypes_register_base();
+        cfg_clear();
+        ASSERT_EQ(sprite_init(), nullptr);
+        ASSERT_EQ(bmp_init(), nullptr);
+        ASSERT_EQ(pbm_init(), nullptr);
+        ASSERT_EQ(ico_init(), nullptr);
+        ASSERT_EQ(formats_build_tables(), nullptr);
+        pbm_settings = PBM_DEFAULTS;
+    }
+};
+
+TEST_F(PbmDispatchTest, NetpbmNamesOpenAndPamIsWrittenByName)
+{
+    const std::string ppm = dir + "/picture.ppm";
+    ASSERT_TRUE(write_file(ppm, std::string("P6 2 1 255\n\x10\x20\x30\x40\x50\x60", 17)));
+    Document* doc = load(ppm);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 1);
+    EXPECT_STREQ(doc->frames[0].name, "PBM0");
+    for (const char* name : {"/out.pam", "/out.ppm"}) {
+        const std::string target = dir + name;
+        ASSERT_EQ(save_frame(doc, 0, find_format(0x69E), target.c_str(), 0x69E, false), nullptr);
+        EXPECT_EQ(read_file(target).substr(0, 2), std::string(name).find("pam") != std::string::npos ? "P7" : "P3") << name;
+    }
+    // A bad magic is an error, not an empty document.
+    const std::string bad = dir + "/bad.pbm";
+    ASSERT_TRUE(write_file(bad, "P0 1 1\n"));
+    tk_err err = nullptr;
+    EXPECT_EQ(load(bad, &err), nullptr);
+    EXPECT_NE(err, nullptr);
+    EXPECT_EQ(doc_count(), 1);
+}
+
+TEST_F(PbmDispatchTest, IconsGiveAFramePerEntryDecodedWhenShown)
+{
+    if (!imagemagick_available()) GTEST_SKIP() << "needs ImageMagick";
+    ASSERT_EQ(run_command("cd '" + dir + "' && convert -size 16x16 xc:red a.png && convert -size 32x32 xc:blue b.png && "
+                          "convert a.png b.png two.ico"),
+              0);
+    Document* doc = load(dir + "/two.ico");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->frame_count, 2);
+    EXPECT_STREQ(doc->frames[0].name, "ICO16x16");
+    EXPECT_STREQ(doc->frames[1].name, "ICO32x32");
+    EXPECT_NE(doc->frames[0].state, nullptr);
+    EXPECT_EQ(doc->frames[1].state, nullptr) << "the second is decoded when shown";
+    ASSERT_EQ(frame_load(doc, nullptr, 1), nullptr);
+    ASSERT_NE(doc->frames[1].state, nullptr);
+    EXPECT_EQ(picture_of(doc->frames[1].state).at(31, 31), (Rgba{0, 0, 255, 255}));
+    // An icon without entries is an error.
+    ASSERT_TRUE(write_file(dir + "/none.ico", std::string("\0\0\1\0\0\0", 6)));
+    tk_err err = nullptr;
+    EXPECT_EQ(load(dir + "/none.ico", &err), nullptr);
+    EXPECT_EQ(error_number(err), FMT_ERR_NO_IMAGES);
+}
+
+}  // namespace
+}  // namespace qx_test

@@ -15,7 +15,10 @@
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
 #include "app/formats/gif.h"
+#include "app/formats/ico.h"
 #include "app/formats/jpeg_codec.h"
+#include "app/formats/pbm.h"
+#include "app/formats/pcx.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/sprite_format.h"
 #include "app/formats/tiff_codec.h"
@@ -60,6 +63,9 @@ const app_initialiser chain[] = {
     {"jpeg", jpeg_init},
     {"bmp", bmp_init},
     {"png", png_init},
+    {"pbm", pbm_init},
+    {"pcx", pcx_init},
+    {"ico", ico_init},
     {"file type list", formats_build_tables},
     {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},

@@ -11,6 +11,9 @@ struct Frame;
 // The frame a writer is to write, made ready (decoded when it was not in memory): its state and
 // record. Writers call this from their save operation. Error 5 outside a save.
 tk_err save_frame_state(FrameState** out_state, Frame** out_frame);
+// The name the file being saved will have (writers are given a temporary one), for writers whose
+// output depends on it; null outside a save.
+const char* save_target_path();
 
 // Whether writing one frame of DOC to PATH would replace the file DOC reads its frames from while
 // DOC has other frames, which that file would then no longer hold.

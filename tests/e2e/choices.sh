@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Choices dialogue in the real program under Xvfb: Misc > Choices opens "Quorix configuration";
-# each button of its File type strip opens that format's options pane (the strip holds BMP, GIF,
-# JPEG, PNG, Sprite and TIFF in that order; BMP and Sprite are tried); the Memory pane's RAM
+# each button of its File type strip opens that format's options pane (in the order of the
+# formats' names, BMP first and Sprite and TIFF last; BMP and Sprite are tried); the Memory pane's RAM
 # figure changes while a large picture loads in another window; a bad number in a field keeps the
 # dialogue open with an error and writes nothing; General > Undo steps 5 and Save writes
 # "MAIN UndoSteps 5" into config.txt, and a restarted Quorix shows 5 again. Fields are read through
@@ -102,6 +102,7 @@ type_at() {
 MEMORY_BUTTON="32 63"
 GENERAL_BUTTON="32 139"
 SAVE_BUTTON="275 231"
+RIGHT_ARROW="288 192"
 strip_button() { awk "BEGIN { print 28 + (20 + 120 * $1 + 50) * 96 / 180 * 308 / $W, 192 }"; }
 UNDO_FIELD="162 80"
 SPRITE_SQUARE_1BPP="172 41"
@@ -114,13 +115,16 @@ VIEW=$(wait_window "Image0") || fail "no window Image0"
 sleep 0.5
 open_choices "$VIEW"
 import -window root "$SHOTS/choices.png"
-click_at $(strip_button 4)
-import -window root "$SHOTS/choices-sprite-pane.png"
-SHOWN=$(field_at $SPRITE_SQUARE_1BPP)
-[ "$SHOWN" = "25" ] || fail "the Sprite button did not open the Sprite options (field shows '$SHOWN')"
 click_at $(strip_button 0)
 SHOWN=$(field_at $BMP_X_RES)
 [ "$SHOWN" = "90" ] || fail "the BMP button did not open the BMP options (field shows '$SHOWN')"
+# Sprite is the last but one button (only TIFF sorts after it): the right arrow scrolls the strip
+# to its end, where that button's centre stands 190 OS units before the strip's visible right edge.
+for _ in $(seq 16); do click_at $RIGHT_ARROW; done
+click_at $(awk "BEGIN { print 28 + 252 - 190 * 96 / 180 * 308 / $W, 192 }")
+import -window root "$SHOTS/choices-sprite-pane.png"
+SHOWN=$(field_at $SPRITE_SQUARE_1BPP)
+[ "$SHOWN" = "25" ] || fail "the Sprite button did not open the Sprite options (field shows '$SHOWN')"
 echo "the strip's buttons open the Sprite and BMP options"
 
 # --- the Memory pane while a large picture loads ------------------------------------------------

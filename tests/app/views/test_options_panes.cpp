@@ -1,4 +1,4 @@
-// The GIF, JPEG, PNG and TIFF options, driven through their gadgets as a user would: each shows
+// The GIF, JPEG, PNG, TIFF, PBM, PCX, ICO and CUR options, driven through their gadgets as a user would: each shows
 // its settings, OK stores what was changed and writes it to config.txt, Cancel and bad values
 // change nothing. Under a real X screen (tests/e2e/options_pane_shots.sh) each is pictured.
 #include <string>
@@ -6,7 +6,10 @@
 #include "app/core/appmsg.h"
 #include "app/formats/format.h"
 #include "app/formats/gif.h"
+#include "app/formats/ico.h"
 #include "app/formats/jpeg_codec.h"
+#include "app/formats/pbm.h"
+#include "app/formats/pcx.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/tiff_codec.h"
 #include "app/views/options_pane.h"
@@ -35,6 +38,9 @@ protected:
         ASSERT_EQ(jpeg_init(), nullptr);
         ASSERT_EQ(png_init(), nullptr);
         ASSERT_EQ(tiff_init(), nullptr);
+        ASSERT_EQ(pbm_init(), nullptr);
+        ASSERT_EQ(pcx_init(), nullptr);
+        ASSERT_EQ(ico_init(), nullptr);
         ASSERT_EQ(formats_build_tables(), nullptr);
     }
     void TearDown() override
@@ -50,6 +56,9 @@ protected:
         jpeg_settings = JPEG_DEFAULTS;
         png_settings = PNG_DEFAULTS;
         tiff_settings = TIFF_DEFAULTS;
+        pbm_settings = PBM_DEFAULTS;
+        pcx_settings = PCX_DEFAULTS;
+        ico_settings = cur_settings = ICO_DEFAULTS;
     }
     // Opens TYPE's options as the format's record offers them.
     static os_hwnd open_options(int32_t type)
@@ -140,6 +149,28 @@ TEST_F(OptionsPaneTest, EachPaneShowsItsSettingsAndOkStoresAndWritesThem)
          },
          [] { return tiff_settings.colour == 32946 && tiff_settings.bw == 0 && tiff_settings.warnings == 1; },
          "TIFF Colour ZIP"},
+        {"PBM", 0x69E,
+         [](os_hwnd w) {
+             EXPECT_FALSE(checked(w, 3));
+             EXPECT_EQ(text_of(w, 5), "90");
+             EXPECT_EQ(text_of(w, 7), "45");
+         },
+         [](os_hwnd w) {
+             click(w, 3);
+             ASSERT_EQ(tk_set_gadget_text(w, 7, "96"), nullptr);
+         },
+         [] { return pbm_settings.rawbits == 1 && pbm_settings.default_x_res == 90 && pbm_settings.default_y_res == 96; },
+         "PBM Rawbits 1"},
+        {"PCX", 0x697, [](os_hwnd w) { EXPECT_EQ(text_of(w, 4) + " " + text_of(w, 6), "90 45"); },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 6, "90"), nullptr); },
+         [] { return pcx_settings.default_x_res == 90 && pcx_settings.default_y_res == 90; }, "PCX DefaultYRes 90"},
+        // The icon and cursor panes keep settings of their own.
+        {"ICO", 0x132, [](os_hwnd w) { EXPECT_EQ(text_of(w, 5) + " " + text_of(w, 6), "90 90"); },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 5, "120"), nullptr); },
+         [] { return ico_settings.default_x_res == 120 && cur_settings.default_x_res == 90; }, "ICO DefaultXRes 120"},
+        {"CUR", 0x133, [](os_hwnd w) { EXPECT_EQ(text_of(w, 5) + " " + text_of(w, 6), "90 90"); },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 6, "60"), nullptr); },
+         [] { return cur_settings.default_y_res == 60 && ico_settings.default_x_res == 120; }, "CUR DefaultYRes 60"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +235,17 @@ TEST_F(OptionsPaneTest, ChoicesFromTheFileAreBroughtIntoRange)
     png_settings = {1, -1, 0};
     jpeg_settings.quality = 400;
     tiff_settings = {6, 9, 2};
+    pbm_settings = {5, 0, 200000};
+    pcx_settings = {-4, 0};
+    cur_settings = {0, 100001};
     ASSERT_EQ(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0), nullptr);
+    EXPECT_EQ(pbm_settings.rawbits, 1);
+    EXPECT_EQ(pbm_settings.default_x_res, PBM_DEFAULTS.default_x_res);
+    EXPECT_EQ(pbm_settings.default_y_res, PBM_DEFAULTS.default_y_res);
+    EXPECT_EQ(pcx_settings.default_x_res, PCX_DEFAULTS.default_x_res);
+    EXPECT_EQ(pcx_settings.default_y_res, PCX_DEFAULTS.default_y_res);
+    EXPECT_EQ(cur_settings.default_x_res, ICO_DEFAULTS.default_x_res);
+    EXPECT_EQ(cur_settings.default_y_res, ICO_DEFAULTS.default_y_res);
     EXPECT_EQ(gif_settings.interlace, 1);
     EXPECT_EQ(gif_settings.default_x_res, GIF_DEFAULTS.default_x_res);
     EXPECT_EQ(gif_settings.default_y_res, GIF_DEFAULTS.default_y_res);
@@ -238,7 +279,8 @@ TEST_F(OptionsPaneShotsUnderX, EachPaneFilledFromItsSettings)
     struct Shot {
         int32_t type;
         const char* name;
-    } shots[] = {{0x695, "options-gif"}, {0xC85, "options-jpeg"}, {0xB60, "options-png"}, {0xFF0, "options-tiff"}};
+    } shots[] = {{0x695, "options-gif"}, {0xC85, "options-jpeg"}, {0xB60, "options-png"}, {0xFF0, "options-tiff"},
+                 {0x69E, "options-pbm"}, {0x697, "options-pcx"}, {0x132, "options-ico"}, {0x133, "options-cur"}};
     for (const Shot& shot : shots) {
         os_hwnd window = open_options(shot.type);
         ASSERT_NE(window, nullptr) << shot.name;

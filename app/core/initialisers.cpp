@@ -13,6 +13,7 @@
 #include "app/formats/bmp.h"
 #include "app/formats/clear.h"
 #include "app/formats/draw.h"
+#include "app/formats/eps.h"
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
 #include "app/formats/gif.h"
@@ -65,6 +66,7 @@ const app_initialiser chain[] = {
     {"clear", clear_init},
     {"mtv", mtv_init},
     {"draw", draw_init},
+    {"eps", eps_init},
     {"file type list", formats_build_tables},
     {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},

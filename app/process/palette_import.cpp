@@ -48,7 +48,7 @@ const ProcessKey palette_keys[] = {
 };
 
 const ProcessCommand palette_command = {
-    .name = "palette",
+    .name = "importpalette",
     .summary = "{PALDO}",
     .keys = palette_keys,
     .settings_size = sizeof(PaletteCommandSettings),

@@ -1,5 +1,5 @@
 // Palette files applied to a frame (Import, the Open dialog, files dropped on a view, qxconvert's
-// --do palette) and a frame's palette written to one (Export).
+// --do importpalette) and a frame's palette written to one (Export).
 #pragma once
 #include <cstdint>
 
@@ -16,5 +16,5 @@ tk_err palette_apply_file(Document* doc, int32_t index, View* view, const char* 
 // when DOC has no frames; a frame deeper than 8 bits is refused with an error.
 tk_err palette_export_file(Document* doc, int32_t index, const char* path);
 
-// Start-up: the palette command for --do.
+// Start-up: the importpalette command for --do.
 tk_err palette_import_init();

@@ -1,6 +1,6 @@
 // Palette files: reading the real RISC OS files, applying a file to a frame as an undoable edit
 // that keeps the colours the file leaves out, exporting, the refusals for deep images, and the
-// palette command of --do.
+// importpalette command of --do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,7 +172,7 @@ TEST_F(PaletteImportTest, TheCommandAppliesARealPaletteToARealSprite)
     const int32_t index = document_with(image);
     ASSERT_EQ(palette_import_init(), nullptr);
     ProcessStep step;
-    ASSERT_EQ(process_parse(("palette:file=" + palette_path).c_str(), &step), nullptr);
+    ASSERT_EQ(process_parse(("importpalette:file=" + palette_path).c_str(), &step), nullptr);
     ASSERT_EQ(process_run(&step, doc, index, nullptr), nullptr);
     PaletteFileData data;
     ASSERT_EQ(palette_file_read(palette_path.c_str(), &data), nullptr);
@@ -180,7 +180,7 @@ TEST_F(PaletteImportTest, TheCommandAppliesARealPaletteToARealSprite)
     for (int i = 0; i < 16; ++i) EXPECT_EQ(now->palette[i], data.entries[i]) << i;
     EXPECT_EQ(now->palette[9], palette_word(0xE0, 0xE0, 0x00));
     EXPECT_EQ(pixel_values(now), pixels);
-    EXPECT_NE(process_parse("palette", &step), nullptr) << "the file is needed";
+    EXPECT_NE(process_parse("importpalette", &step), nullptr) << "the file is needed";
 }
 
 }  // namespace

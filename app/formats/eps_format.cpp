@@ -24,8 +24,11 @@ constexpr EpsSettings defaults()
     return settings;
 }
 
-// Nothing is read from EPS files; opening one makes nothing.
-tk_err eps_load(const char*, int32_t, View*, int32_t) { return nullptr; }
+// Nothing is read from EPS files: opening one says so rather than making an empty document.
+tk_err eps_load(const char* path, int32_t, View*, int32_t)
+{
+    return tk_make_error_text(0, "{ENOREAD}", tk_leaf_name(path), "EPS");
+}
 
 tk_err eps_save(const char* path, int32_t)
 {

@@ -239,6 +239,16 @@ TEST_F(EpsTest, HeaderCommentsPlacementAndTitle)
     EXPECT_NE(text.find("/picstr 1 string def\n"), std::string::npos);
 }
 
+TEST_F(EpsTest, OpeningAnEpsFileSaysItIsNotRead)
+{
+    std::string path = dir + "/picture.eps";
+    ASSERT_TRUE(write_file(path, "%!PS-Adobe-3.0 EPSF-3.0\n"));
+    tk_err err = nullptr;
+    EXPECT_EQ(load(path, &err), nullptr);
+    EXPECT_EQ(error_text(err), "Quorix cannot open picture.eps: it is a EPS file, and Quorix does not read files of that type.");
+    EXPECT_EQ(doc_count(), 0);
+}
+
 TEST_F(EpsTest, OneBitPicturesAreInvertedOnlyWhenEntryOneIsDark)
 {
     for (bool white_first : {false, true}) {

@@ -7,6 +7,7 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
+#include "app/core/longproc.h"
 #include "app/formats/assoc.h"
 #include "app/formats/codec.h"
 #include "app/formats/format.h"
@@ -59,10 +60,12 @@ tk_err read_pixels(tk_stream* stream, int32_t depth, Image* image)
         TK_TRY(image_row_write(image, y, &row));
         if (!palette) {
             std::copy(line.begin(), line.end(), row);
+            lp_progress(y + 1, image->height);
             continue;
         }
         for (int32_t x = 0; x < width; ++x)
             fmt_pixel_put(row, image->bits_per_pixel, x, line[static_cast<size_t>(x)] & value_mask);
+        lp_progress(y + 1, image->height);
     }
     return nullptr;
 }
@@ -144,6 +147,7 @@ tk_err write_clear(tk_stream* stream, Image* image)
             rgb_row_from_image(image, row, line.data());
         }
         TK_TRY(tk_stream_write_all(stream, line.data(), line.size()));
+        lp_progress(y + 1, image->height);
     }
     return nullptr;
 }

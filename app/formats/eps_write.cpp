@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core/longproc.h"
 #include "app/formats/codec.h"
 #include "app/formats/eps.h"
 #include "app/formats/eps_preview.h"
@@ -126,6 +127,7 @@ tk_err put_level1_grey(tk_stream* stream, const Picture& picture)
             for (int32_t x = 0; x < width; ++x) bytes[static_cast<size_t>(x)] = reds[fmt_pixel_get(row, image->bits_per_pixel, x)];
         }
         TK_TRY(put_hex_row(stream, bytes.data(), row_bytes, text));
+        lp_progress(y + 1, height);
     }
     return nullptr;
 }
@@ -153,6 +155,7 @@ tk_err put_level1_colour(tk_stream* stream, const Picture& picture)
         if (picture.cmyk) std::memcpy(bytes.data(), row, row_bytes);
         else rgb_row_from_image(image, row, bytes.data());
         TK_TRY(put_hex_row(stream, bytes.data(), row_bytes, text));
+        lp_progress(y + 1, height);
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "app/core/appmsg.h"
 #include "app/core/config.h"
+#include "app/core/longproc.h"
 #include "app/formats/assoc.h"
 #include "app/formats/codec.h"
 #include "app/formats/format.h"
@@ -82,6 +83,7 @@ tk_err read_mtv(tk_stream* stream, const DefaultRes& res, FrameState** out_state
         uint8_t* row = nullptr;
         err = image_row_write(image, y, &row);
         if (!err) err = tk_stream_read_all(stream, row, static_cast<size_t>(width) * 3);
+        lp_progress(y + 1, height);
     }
     if (err) {
         state_destroy(&state);
@@ -102,6 +104,7 @@ tk_err write_mtv(tk_stream* stream, Image* image)
         TK_TRY(image_row_read(image, y, &row));
         rgb_row_from_image(image, row, rgb.data());
         TK_TRY(tk_stream_write_all(stream, rgb.data(), rgb.size()));
+        lp_progress(y + 1, image->height);
     }
     return nullptr;
 }

@@ -34,7 +34,9 @@ tk_err eps_save(const char* path, int32_t)
 {
     FrameState* state = nullptr;
     TK_TRY(save_frame_state(&state, nullptr));
-    return eps_write_file(path, state->image, eps_settings, tk_leaf_name(path));
+    // The title is the name the user gave, not the temporary one being written.
+    const char* target = save_target_path();
+    return eps_write_file(path, state->image, eps_settings, tk_leaf_name(target ? target : path));
 }
 
 int32_t eps_associations(int32_t) { return 0; }

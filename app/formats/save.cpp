@@ -23,12 +23,14 @@ namespace {
 struct SaveSource {
     Document* doc;
     int32_t frame;
+    const char* target;  // the path the user named
 } source;
 
 // Runs FORMAT's writer on the frame with SOURCE set for its length.
-tk_err run_writer(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type, bool forced)
+tk_err run_writer(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type, bool forced,
+                  const char* target)
 {
-    source = {doc, frame};
+    source = {doc, frame, target};
     lp_begin(forced, 100);
     tk_err err = tk_no_throw([&] { return format->save(path, type); });
     lp_end();
@@ -98,16 +100,18 @@ tk_err save_frame_state(FrameState** out_state, Frame** out_frame)
     return nullptr;
 }
 
+const char* save_target_path() { return source.target; }
+
 tk_err save_frame(Document* doc, int32_t frame, const FileFormat* format, const char* path, int32_t type,
                   bool update_document)
 {
     if (!format->save) return nullptr;
-    if (tk_memsink_serves(path)) return run_writer(doc, frame, format, path, type, true);
+    if (tk_memsink_serves(path)) return run_writer(doc, frame, format, path, type, true, path);
     const bool replaces_source = save_replaces_source(doc, path);
     if (replaces_source) TK_TRY(keep_frames_in_memory(doc));
     char temporary[1024];
     TK_TRY(tk_snprintf(sizeof temporary, nullptr, temporary, "%s.%d.qxtmp", path, tk_process_id()));
-    tk_err err = run_writer(doc, frame, format, temporary, type, false);
+    tk_err err = run_writer(doc, frame, format, temporary, type, false, path);
     if (!err) err = tk_sys_move_file(temporary, path);
     if (err) {
         // Deleting the temporary file makes errors of its own (none when there is nothing to

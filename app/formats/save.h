@@ -12,6 +12,10 @@ struct Frame;
 // record. Writers call this from their save operation. Error 5 outside a save.
 tk_err save_frame_state(FrameState** out_state, Frame** out_frame);
 
+// The path the save in progress was asked to write (the writer itself may be given a temporary
+// name beside it), for writers that name the file inside it; null outside a save.
+const char* save_target_path();
+
 // Whether writing one frame of DOC to PATH would replace the file DOC reads its frames from while
 // DOC has other frames, which that file would then no longer hold.
 bool save_replaces_source(const Document* doc, const char* path);

@@ -13,6 +13,7 @@
 #include "app/formats/codec.h"
 #include "app/formats/eps.h"
 #include "app/formats/jpeg_codec.h"
+#include "app/formats/save.h"
 #include "app/formats/tiff_codec.h"
 #include "app/image/palette.h"
 #include "tests/app/formats/dispatch_fixture.h"
@@ -237,6 +238,18 @@ TEST_F(EpsTest, HeaderCommentsPlacementAndTitle)
     EXPECT_NE(text.find("%%BoundingBox: 0 0 6 3\n"), std::string::npos);
     EXPECT_NE(text.find("\n      5.60       2.16 scale\n"), std::string::npos);
     EXPECT_NE(text.find("/picstr 1 string def\n"), std::string::npos);
+}
+
+TEST_F(EpsTest, SavingAFrameTitlesTheFileWithTheNameGiven)
+{
+    StateOwner state{patterned(5, 4, 24)};
+    std::string source = dir + "/source.tif";
+    ASSERT_EQ(find_format(0xFF0)->write_image(source.c_str(), 0xFF0, state.state->image), nullptr);
+    Document* doc = load(source);
+    ASSERT_NE(doc, nullptr);
+    std::string path = dir + "/named.eps";
+    ASSERT_EQ(save_frame(doc, 0, find_format(0xFF6), path.c_str(), 0xFF6, false), nullptr);
+    EXPECT_NE(read_file(path).find("\n%%Title: named.eps\n"), std::string::npos);
 }
 
 TEST_F(EpsTest, OpeningAnEpsFileSaysItIsNotRead)

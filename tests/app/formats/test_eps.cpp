@@ -384,6 +384,14 @@ TEST_F(EpsTest, TiffPreviewsSitInTheBinaryHeaderBeforeThePostScript)
         EXPECT_EQ(preview.width, 20);
         EXPECT_EQ(preview.height, 3);
     }
+
+    // A preview that cannot be made (under one pixel high) is reported, and the file is written
+    // without it: plain PostScript, no binary header.
+    settings.size.new_width = settings.size.new_height = 1;
+    MessageBoxRecorder boxes;
+    ASSERT_EQ(eps_write_file(path.c_str(), state.state->image, settings, "tiff"), nullptr);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(read_file(path).substr(0, 11), "%!PS-Adobe-");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Choices dialogue in the real program under Xvfb: Misc > Choices opens "Quorix configuration";
-# each button of its File type strip opens that format's options pane (the strip holds BMP, GIF,
-# JPEG, PNG, Sprite and TIFF in that order; BMP and Sprite are tried); the Memory pane's RAM
+# each button of its File type strip opens that format's options pane (the strip holds the formats
+# in the order of their names, BMP and Clear first; those two are tried); the Memory pane's RAM
 # figure changes while a large picture loads in another window; a bad number in a field keeps the
 # dialogue open with an error and writes nothing; General > Undo steps 5 and Save writes
 # "MAIN UndoSteps 5" into config.txt, and a restarted Quorix shows 5 again. Fields are read through
@@ -103,7 +103,7 @@ GENERAL_BUTTON="32 139"
 SAVE_BUTTON="275 231"
 strip_button() { awk "BEGIN { print 28 + (20 + 120 * $1 + 50) * 96 / 180 * 308 / $W, 192 }"; }
 UNDO_FIELD="162 80"
-SPRITE_SQUARE_1BPP="172 41"
+CLEAR_X_RES="129 29"
 BMP_X_RES="125 59"
 RAM_FIGURE="122 34"
 
@@ -113,14 +113,14 @@ VIEW=$(wait_window "Image0") || fail "no window Image0"
 sleep 0.5
 open_choices "$VIEW"
 import -window root "$SHOTS/choices.png"
-click_at $(strip_button 4)
-import -window root "$SHOTS/choices-sprite-pane.png"
-SHOWN=$(field_at $SPRITE_SQUARE_1BPP)
-[ "$SHOWN" = "25" ] || fail "the Sprite button did not open the Sprite options (field shows '$SHOWN')"
+click_at $(strip_button 1)
+import -window root "$SHOTS/choices-clear-pane.png"
+SHOWN=$(field_at $CLEAR_X_RES)
+[ "$SHOWN" = "90" ] || fail "the Clear button did not open the Clear options (field shows '$SHOWN')"
 click_at $(strip_button 0)
 SHOWN=$(field_at $BMP_X_RES)
 [ "$SHOWN" = "90" ] || fail "the BMP button did not open the BMP options (field shows '$SHOWN')"
-echo "the strip's buttons open the Sprite and BMP options"
+echo "the strip's buttons open the Clear and BMP options"
 
 # --- the Memory pane while a large picture loads ------------------------------------------------
 convert -size 2400x2000 gradient:red-blue "BMP3:$WORK/large.bmp" || fail "no large picture made"

@@ -12,12 +12,16 @@
 #include "app/core/forward.h"
 #include "app/core/quit.h"
 #include "app/formats/bmp.h"
+#include "app/formats/clear.h"
+#include "app/formats/draw.h"
+#include "app/formats/eps.h"
 #include "app/formats/filetypes.h"
 #include "app/formats/format.h"
 #include "app/formats/gif.h"
 #include "app/formats/ico.h"
 #include "app/formats/jpeg_codec.h"
 #include "app/formats/pbm.h"
+#include "app/formats/mtv.h"
 #include "app/formats/pcx.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/sprite_format.h"
@@ -28,6 +32,7 @@
 #include "app/process/colour.h"
 #include "app/process/colour_settings.h"
 #include "app/process/format.h"
+#include "app/process/palette_import.h"
 #include "app/process/geometry.h"
 #include "app/process/resize.h"
 #include "app/views/view_clipboard.h"
@@ -66,6 +71,10 @@ const app_initialiser chain[] = {
     {"pbm", pbm_init},
     {"pcx", pcx_init},
     {"ico", ico_init},
+    {"clear", clear_init},
+    {"mtv", mtv_init},
+    {"draw", draw_init},
+    {"eps", eps_init},
     {"file type list", formats_build_tables},
     {"scanning", scan_init},
     {"clipboard", view_clipboard_init, true},
@@ -129,6 +138,7 @@ const app_initialiser app_initialisers[] = {
     // 13: user filters
     // 14: palettes (the Palettes folder, and the format command)
     {"palettes", format_init},
+    {"palette files", palette_import_init},
     // 15: choices' view-closing handler; 16: snapper
     {nullptr, nullptr},
 };

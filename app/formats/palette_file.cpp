@@ -1,6 +1,8 @@
-// Reading RISC OS palette files.
+// Reading and writing RISC OS palette files.
 #include "app/formats/palette_file.h"
 
+#include "app/formats/frames.h"
+#include "app/image/palette.h"
 #include "toolkit/files/stream.h"
 
 namespace {
@@ -51,4 +53,22 @@ tk_err palette_file_read(const char* path, PaletteFileData* out_data)
         }
     }
     return nullptr;
+}
+
+tk_err palette_file_write(const uint32_t* entries, int32_t count, const char* path)
+{
+    if (count < 0 || count > 256) return tk_make_error(5);
+    return fmt_write_to(path, stream_buffer, [&](tk_stream* stream) -> tk_err {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t word = entries[i];
+            const uint8_t command[6] = {vdu_palette,
+                                        static_cast<uint8_t>(i),
+                                        palette_colour,
+                                        static_cast<uint8_t>(palette_red(word)),
+                                        static_cast<uint8_t>(palette_green(word)),
+                                        static_cast<uint8_t>(palette_blue(word))};
+            TK_TRY(tk_stream_write_all(stream, command, sizeof command));
+        }
+        return nullptr;
+    });
 }

@@ -1,4 +1,4 @@
-// Reading RISC OS palette files: a sequence of VDU 19 commands (19, colour, 16, red, green, blue).
+// Reading and writing RISC OS palette files: a sequence of VDU 19 commands (19, colour, 16, red, green, blue).
 #pragma once
 #include <cstdint>
 
@@ -16,3 +16,7 @@ struct PaletteFileData {
 // at a byte that starts no command; a command whose third byte is not 16 sets nothing and reading
 // goes on after that byte. Open and read errors of the file are returned.
 tk_err palette_file_read(const char* path, PaletteFileData* out_data);
+
+// Writes the COUNT (at most 256) entries of ENTRIES to PATH as colour commands: 19, i, 16, red,
+// green, blue for each entry i. A failed write leaves no file.
+tk_err palette_file_write(const uint32_t* entries, int32_t count, const char* path);

@@ -92,13 +92,17 @@ tk_err write_draw_header(tk_stream* stream, const Image* image, const Plan& plan
 {
     int32_t x_res = image->x_res > 0 ? image->x_res : 90;
     int32_t y_res = image->y_res > 0 ? image->y_res : 90;
-    uint32_t x1 = static_cast<uint32_t>(int64_t{image->width % (1 << 22)} * draw_units_per_inch / x_res);
-    uint32_t y1 = static_cast<uint32_t>(int64_t{image->height % (1 << 22)} * draw_units_per_inch / y_res);
+    // Draw coordinates are signed words: a picture whose box would not fit one is refused rather
+    // than given a box that wraps.
+    int64_t x1 = int64_t{image->width} * draw_units_per_inch / x_res;
+    int64_t y1 = int64_t{image->height} * draw_units_per_inch / y_res;
+    if (x1 > INT32_MAX || y1 > INT32_MAX) return tk_make_error_text(0, "Image is too large for a Draw file at its resolution.");
     TK_TRY(tk_stream_write_all(stream, "Draw", 4));
     TK_TRY(write_words(stream, {201, 0}));
     TK_TRY(tk_stream_write_all(stream, "Quorix      ", 12));
-    TK_TRY(write_words(stream, {0, 0, x1, y1}));
-    return write_words(stream, {5, static_cast<uint32_t>(plan.sprite_bytes + draw_object_header_size), 0, 0, x1, y1});
+    const auto box_x = static_cast<uint32_t>(x1), box_y = static_cast<uint32_t>(y1);
+    TK_TRY(write_words(stream, {0, 0, box_x, box_y}));
+    return write_words(stream, {5, static_cast<uint32_t>(plan.sprite_bytes + draw_object_header_size), 0, 0, box_x, box_y});
 }
 
 tk_err write_sprite_header(tk_stream* stream, const Image* image, const Plan& plan, const char* name)

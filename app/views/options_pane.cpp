@@ -35,8 +35,13 @@ tk_err closed(tk_pane* panes, int32_t reason)
     const OptionsPane* record = open.record;
     tk_err err = record->pane->close ? record->pane->close(panes, reason) : nullptr;
     if (!err && reason == TK_REASON_OK) {
-        *record->associations = open.mask;
-        err = save_choices(open.format, open.mask);
+        // A pane without an Associate group (a format that only writes) changes no association.
+        if (record->associations) {
+            *record->associations = open.mask;
+            err = save_choices(open.format, open.mask);
+        } else {
+            err = cfg_write(CHOICES_FILE);
+        }
     }
     if (reason != TK_REASON_APPLY) options_assoc_forget(&open.mask);
     return err;
@@ -47,8 +52,9 @@ tk_err clicked(os_hwnd window, tk_pane* panes, const tk_mouse* mouse)
     switch (mouse->gadget) {
     case 1: return tk_close_dialogue(panes, TK_REASON_OK);
     case 2: return tk_close_dialogue(panes, TK_REASON_CANCEL);
-    case OPTIONS_ASSOC_MENU: return options_assoc_popup(window, open.format, &open.mask);
-    default: return nullptr;
+    case OPTIONS_ASSOC_MENU:
+        return open.record->associations ? options_assoc_popup(window, open.format, &open.mask) : nullptr;
+    default: return open.record->pane->click ? open.record->pane->click(window, panes, mouse) : nullptr;
     }
 }
 
@@ -81,15 +87,15 @@ tk_err options_pane_open(const OptionsPane* record, os_hwnd parent)
     if (tk_dialogue_is_open(dialogue)) TK_TRY(tk_close_dialogue(dialogue, TK_REASON_FORCED_CANCEL));
     const FileFormat* format = find_format(record->file_type);
     if (!format) return nullptr;
-    open = {record, format, *record->associations};
-    record->begin();
+    open = {record, format, record->associations ? *record->associations : 0};
+    if (record->begin) record->begin();
     dialogue[0] = *record->pane;
     dialogue[0].type = TK_PANE_DIALOGUE;
     dialogue[0].close = closed;
     dialogue[0].click = clicked;
     dialogue[0].key = key_pressed;
     TK_TRY(tk_open_dialogue(dialogue, 1, parent));
-    tk_err err = options_assoc_show(dialogue[0].window, format, open.mask);
+    tk_err err = record->associations ? options_assoc_show(dialogue[0].window, format, open.mask) : nullptr;
     if (err) tk_close_dialogue(dialogue, TK_REASON_FORCED_CANCEL);
     return err;
 }

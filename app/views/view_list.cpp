@@ -1,6 +1,7 @@
 // The views of the documents: linking them into their document, finding them, and the hooks
 // through which documents and loading reach them.
 #include "app/formats/load.h"
+#include "app/process/palette_import.h"
 #include "app/views/frame_info.h"
 #include "app/views/view.h"
 #include "app/views/view_internal.h"
@@ -50,7 +51,10 @@ const DocViewHooks doc_hooks = {
     frame_info_close, frame_info_refresh,
 };
 
-const LoadHooks load_hooks = {open_first_view, refresh_views, nullptr};
+// A palette file opened or dropped on a view: its colours go into the frame the view shows.
+tk_err apply_palette(const char* path, View* view) { return palette_apply_file(view->document, view->frame, view, path); }
+
+const LoadHooks load_hooks = {open_first_view, refresh_views, apply_palette};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Pictures of the GIF, JPEG, PNG, TIFF, PBM, PCX, ICO and CUR options as the program fills them, on a real X screen
+# Pictures of the GIF, JPEG, PNG, TIFF, PBM, PCX, ICO, CUR, Clear and EPS options as the program fills them, on a real X screen
 # (Xvfb), taken with ImageMagick's import into BUILD/options-shots/ (or QUORIX_SCREENSHOTS); each
 # must be a window-sized picture that is not blank.
 set -u
@@ -18,4 +18,4 @@ export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_app" --gtest_filter='OptionsPaneShotsUnderX.*' || exit 1
 
-check_shots "$OUT" 150 options-gif options-jpeg options-png options-tiff options-pbm options-pcx options-ico options-cur
+check_shots "$OUT" 150 options-gif options-jpeg options-png options-tiff options-pbm options-pcx options-ico options-cur options-clear options-eps

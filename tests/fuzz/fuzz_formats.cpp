@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int64_t{doc->frames[0].width} * doc->frames[0].height <= largest_written) {
         char* block = nullptr;
         size_t length = 0;
-        tk_memsink_set(&block, &length);
+        tk_memsink_set(input_path.c_str(), &block, &length);
         save_frame(doc, 0, format, input_path.c_str(), format->file_type, false);
         tk_memsink_free();
     }

@@ -12,6 +12,7 @@
 #include "app/image/profile_table.h"
 #include "app/image/palette.h"
 #include "tests/app/formats/format_fixture.h"
+#include "tests/app/formats/pattern_fixture.h"
 
 using namespace qx_test;
 
@@ -296,32 +297,6 @@ TEST_F(BmpTest, DecodesLikeImageMagick)
         const char* version = bitmap.header_size == 12 ? "OS2 bit map file" : bitmap.header_size == 108 ? "Windows 4 bit map" : "Windows 3 bit map";
         check(path, bitmap.bits, version, agreement);
     }
-}
-
-// An image of the given depth with a pattern in every pixel and a palette when it has one.
-FrameState* patterned(int width, int height, int bits)
-{
-    FrameState* state = nullptr;
-    EXPECT_EQ(state_create(width, height, bits, &state), nullptr);
-    Image* image = state->image;
-    image->x_res = 72, image->y_res = 150;
-    if (bits <= 8) {
-        image->palette_size = 1 << bits;
-        for (int i = 0; i < image->palette_size; ++i) image->palette[i] = palette_word(i * 5 & 255, i * 17 & 255, 255 - i);
-    }
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = nullptr;
-        EXPECT_EQ(image_row_write(image, y, &row), nullptr);
-        for (int x = 0; x < width; ++x) {
-            uint32_t value = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u);
-            if (bits == 24) {
-                row[x * 3] = static_cast<uint8_t>(value), row[x * 3 + 1] = static_cast<uint8_t>(value >> 8), row[x * 3 + 2] = static_cast<uint8_t>(value >> 16);
-            } else {
-                fmt_pixel_put(row, bits, x, bits == 32 ? value & 0xFFFFFF : bits == 16 ? value & 0x7FFF : value);
-            }
-        }
-    }
-    return state;
 }
 
 TEST_F(BmpTest, EveryDepthRoundTripsAndImageMagickAgrees)

@@ -5,13 +5,19 @@
 
 #include "app/core/appmsg.h"
 #include "app/formats/format.h"
+#include "app/formats/clear.h"
+#include "app/formats/draw.h"
+#include "app/formats/eps.h"
 #include "app/formats/gif.h"
 #include "app/formats/ico.h"
 #include "app/formats/jpeg_codec.h"
+#include "app/formats/mtv.h"
 #include "app/formats/pbm.h"
 #include "app/formats/pcx.h"
 #include "app/formats/png_codec.h"
 #include "app/formats/tiff_codec.h"
+#include "app/process/format.h"
+#include "app/process/resize.h"
 #include "app/views/options_pane.h"
 #include "platform/os_simulate.h"
 #include "tests/app/views/view_fixture.h"
@@ -41,6 +47,10 @@ protected:
         ASSERT_EQ(pbm_init(), nullptr);
         ASSERT_EQ(pcx_init(), nullptr);
         ASSERT_EQ(ico_init(), nullptr);
+        ASSERT_EQ(clear_init(), nullptr);
+        ASSERT_EQ(mtv_init(), nullptr);
+        ASSERT_EQ(draw_init(), nullptr);
+        ASSERT_EQ(eps_init(), nullptr);
         ASSERT_EQ(formats_build_tables(), nullptr);
     }
     void TearDown() override
@@ -59,6 +69,9 @@ protected:
         pbm_settings = PBM_DEFAULTS;
         pcx_settings = PCX_DEFAULTS;
         ico_settings = cur_settings = ICO_DEFAULTS;
+        clear_settings = CLEAR_DEFAULTS;
+        mtv_settings = MTV_DEFAULTS;
+        eps_settings_reset();
     }
     // Opens TYPE's options as the format's record offers them.
     static os_hwnd open_options(int32_t type)
@@ -106,6 +119,34 @@ TEST_F(OptionsPaneTest, EachPaneShowsItsSettingsAndOkStoresAndWritesThem)
         bool (*stored)();               // the settings after OK
         const char* written;            // in config.txt
     } cases[] = {
+        {"Clear", 0x690,
+         [](os_hwnd w) {
+             EXPECT_EQ(text_of(w, 4), "90");
+             EXPECT_EQ(text_of(w, 6), "90");
+         },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 6, "72"), nullptr); },
+         [] { return clear_settings.x_res == 90 && clear_settings.y_res == 72; }, "Clear DefaultYRes 72"},
+        {"MTV", 0x699,
+         [](os_hwnd w) {
+             EXPECT_EQ(text_of(w, 4), "90");
+             EXPECT_EQ(text_of(w, 6), "45");
+         },
+         [](os_hwnd w) { ASSERT_EQ(tk_set_gadget_text(w, 4, "100"), nullptr); },
+         [] { return mtv_settings.x_res == 100 && mtv_settings.y_res == 45; }, "MTV DefaultXRes 100"},
+        {"EPS", 0xFF6,
+         [](os_hwnd w) {
+             EXPECT_FALSE(checked(w, 8));
+             EXPECT_FALSE(checked(w, 9));
+             EXPECT_FALSE(checked(w, 19));
+             EXPECT_EQ(text_of(w, 12), "10 x 10 %");
+         },
+         [](os_hwnd w) {
+             click(w, 8);
+             click(w, 9);
+             click(w, 19);
+         },
+         [] { return eps_settings.jpeg == 1 && eps_settings.preview == 1 && eps_settings.preview_kind == EPS_PREVIEW_TIFF; },
+         "EPS Preview 1"},
         {"GIF", 0x695,
          [](os_hwnd w) {
              EXPECT_FALSE(checked(w, 3));
@@ -276,11 +317,14 @@ TEST_F(OptionsPaneShotsUnderX, EachPaneFilledFromItsSettings)
     png_settings.default_x_res = 300;
     jpeg_settings.quality = 85;
     tiff_settings.bw = 4;
+    eps_settings.preview = 1;
+    eps_settings.preview_kind = EPS_PREVIEW_TIFF;
     struct Shot {
         int32_t type;
         const char* name;
     } shots[] = {{0x695, "options-gif"}, {0xC85, "options-jpeg"}, {0xB60, "options-png"}, {0xFF0, "options-tiff"},
-                 {0x69E, "options-pbm"}, {0x697, "options-pcx"}, {0x132, "options-ico"}, {0x133, "options-cur"}};
+                 {0x69E, "options-pbm"}, {0x697, "options-pcx"}, {0x132, "options-ico"}, {0x133, "options-cur"},
+                 {0x690, "options-clear"}, {0xFF6, "options-eps"}};
     for (const Shot& shot : shots) {
         os_hwnd window = open_options(shot.type);
         ASSERT_NE(window, nullptr) << shot.name;
@@ -290,6 +334,35 @@ TEST_F(OptionsPaneShotsUnderX, EachPaneFilledFromItsSettings)
         settle(10);
     }
 }
+
+// The EPS preview's size and colour come from the resize and format dialogs in their settings
+// mode; what they give shows in the pane and is stored on OK.
+TEST_F(OptionsPaneTest, EpsPreviewSizeAndColourComeFromTheSettingsDialogs)
+{
+    os_hwnd window = open_options(0xFF6);
+    ASSERT_NE(window, nullptr);
+    click(window, 10);
+    os_hwnd resize = resize_dialog_window();
+    ASSERT_NE(resize, nullptr);
+    ASSERT_EQ(tk_set_gadget_text(resize, 4, "25"), nullptr);
+    ASSERT_EQ(tk_set_gadget_text(resize, 7, "30"), nullptr);
+    click(resize, 1);
+    EXPECT_EQ(resize_dialog_window(), nullptr);
+    EXPECT_EQ(text_of(window, 12), "25 x 30 %");
+    click(window, 15);
+    os_hwnd format = format_dialog_window();
+    ASSERT_NE(format, nullptr);
+    click(format, 1);
+    EXPECT_EQ(format_dialog_window(), nullptr);
+    EXPECT_EQ(text_of(window, 14), "1bpp - None") << "the dialog shows 1 bit for a depth left unset";
+    EXPECT_EQ(eps_settings.size.new_width, 10) << "nothing is stored before OK";
+    click(window, 1);
+    EXPECT_EQ(eps_settings.size.new_width, 25);
+    EXPECT_EQ(eps_settings.size.new_height, 30);
+    EXPECT_EQ(eps_settings.colour.depth, 1);
+    EXPECT_NE(config().find("EPS Width 25"), std::string::npos) << config();
+}
+
 
 }  // namespace
 }  // namespace qx_test

@@ -22,6 +22,7 @@
 #include "app/image/tempfile.h"
 #include "app/process/colour.h"
 #include "app/process/colour_settings.h"
+#include "app/process/filters.h"
 #include "app/process/format.h"
 #include "app/process/geometry.h"
 #include "app/process/resize.h"
@@ -117,6 +118,7 @@ const app_initialiser app_initialisers[] = {
     {"scrap", init_scrap},
     {"open requests", init_requests, true},
     // 13: user filters
+    {"filters", filters_init},
     // 14: palettes (the Palettes folder, and the format command)
     {"palettes", format_init},
     // 15: choices' view-closing handler; 16: snapper

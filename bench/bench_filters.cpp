@@ -116,7 +116,8 @@ BENCHMARK(BM_Equalise)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeSta
 // The median of one row triple of the photo's width, without rows to fetch or write.
 void BM_MedianRow(benchmark::State& state)
 {
-    std::vector<uint8_t> rows(3 * size_t(photo_stride + 6)), out(size_t(photo_stride));
+    std::vector<uint8_t> rows(3 * static_cast<size_t>(photo_stride + 6));
+    std::vector<uint8_t> out(static_cast<size_t>(photo_stride));
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 37 >> 3);
     const size_t span = size_t(photo_stride + 6);
     for (auto _ : state) {

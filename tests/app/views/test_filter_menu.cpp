@@ -109,14 +109,15 @@ protected:
         drain_queue();
         EXPECT_EQ(view_frame_state(view), before);
 
-        // Save data: three lines of the 16 counts, each ended by a carriage return.
+        // Save data: three lines of the 16 counts the graph shows (those of the expanded picture:
+        // only Recalc. counts again), each ended by a carriage return.
         const std::string path = temp_dir() + "/counts";
         dialog_answers().push_back({path});
         dialog_click(histogram(), 4);
         std::ifstream file(path, std::ios::binary);
         std::stringstream saved;
         saved << file.rdbuf();
-        EXPECT_EQ(saved.str(), "0,0,0,0,512,0,0,0,0,0,0,0,1536,0,0,0\r2048,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r"
+        EXPECT_EQ(saved.str(), "0,0,0,512,0,0,0,0,0,0,0,0,1536,0,0,0\r2048,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r"
                                "2048,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r");
         ASSERT_FALSE(dialogs_seen().empty());
         EXPECT_TRUE(dialogs_seen().back().save);

@@ -39,7 +39,7 @@ LIST
 # The box: ImageMagick rounds the mean, Filters.txt's Box5 truncates it.
 for input in photo.bmp plasma.bmp; do
     qx --do user:name=Box5 "$input" box.bmp 2>err || { fail "box $input: $(cat err)"; continue; }
-    "$magick" "$input" -virtual-pixel edge -define convolve:scale=1/25 -morphology Convolve "5x5:$(printf '1,%.0s' {1..24})1" ref.png
+    "$magick" "$input" -virtual-pixel edge -define convolve:scale='!' -morphology Convolve Square:2 ref.png
     worst=$(largest box.bmp ref.png)
     [ "$worst" -le 1 ] || fail "box $input: $worst levels from ImageMagick's box"
 done

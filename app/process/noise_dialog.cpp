@@ -20,6 +20,7 @@ tk_err parse_amount(int32_t* value, const char* text)
 
 tk_bound_gadget gadgets[] = {
     {.gadget = 0, .variable = &working.amount, .kind = TK_BG_SLIDER, .max = 128, .min = 0},
+    {.gadget = 15, .variable = &working.amount, .kind = TK_BG_KNOB},
     {.gadget = 5, .variable = &working.amount, .kind = TK_BG_TEXT, .flags = TK_BG_PARSE_TYPING | TK_BG_ARROW_KEYS,
      .parse = parse_amount, .format = tk_bound_format_int},
     {.gadget = 11, .variable = &working.amount, .kind = TK_BG_UP, .value = 1, .max = 128, .min = 0},

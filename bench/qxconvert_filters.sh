@@ -35,7 +35,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/results.json" \
     -n "vips load+save" "vips copy $tif $work/vplain.tif" \
     -n "median" "$qx --do median $tif $work/m.tif" \
     -n "vips rank 3x3 median" "vips rank $tif $work/vm.tif 3 3 4" \
-    -n "pnmnlfilt median-like" "pnmnlfilt 0.5 0.0 $work/big.ppm >$work/nm.ppm" \
+    -n "pnmnlfilt median-like" "pnmnlfilt 0.5 0.33 $work/big.ppm >$work/nm.ppm" \
     -n "ImageMagick median" "/usr/bin/convert $tif -median 3 $work/im.tif" \
     -n "box5" "$qx --do user:name=Box5 $tif $work/b.tif" \
     -n "vips conv box5" "vips conv $tif $work/vb.tif $work/box.mat --precision integer" \
@@ -46,20 +46,24 @@ python3 - "$work/results.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 def median(name): return results[name]["median"]
+# Processor time (user + system): what a loaded machine distorts least.
+def cpu(name): return results[name]["user"] + results[name]["system"]
 ours = {"load+save", "median", "box5", "equalise"}
-print(f"\n{'command':26} {'median s':>9} {'step alone s':>13}")
+print(f"\n{'command':26} {'median s':>9} {'step alone s':>13} {'cpu s':>7} {'cpu alone s':>12}")
 for name in results:
     base = "load+save" if name in ours else ("vips load+save" if name.startswith("vips") else None)
     alone = f"{median(name) - median(base):13.3f}" if base and name != base else f"{'':>13}"
-    print(f"{name:26} {median(name):9.3f} {alone}")
+    cpu_alone = f"{cpu(name) - cpu(base):12.3f}" if base and name != base else f"{'':>12}"
+    print(f"{name:26} {median(name):9.3f} {alone} {cpu(name):7.3f} {cpu_alone}")
 def ratio(a, b, base_a="load+save", base_b="vips load+save"):
     whole = median(a) / median(b)
     alone = (median(a) - median(base_a)) / max(median(b) - median(base_b), 1e-3)
-    print(f"{a} / {b}: whole command {whole:.2f}, step alone {alone:.2f}")
+    cpu_alone = (cpu(a) - cpu(base_a)) / max(cpu(b) - cpu(base_b), 1e-3)
+    print(f"{a} / {b}: whole command {whole:.2f}, step alone {alone:.2f}, processor time of the step {cpu_alone:.2f}")
 print()
 ratio("median", "vips rank 3x3 median")
-print(f"median / pnmnlfilt median-like: whole command {median('median') / median('pnmnlfilt median-like'):.2f}")
-print(f"median / ImageMagick median: whole command {median('median') / median('ImageMagick median'):.2f}")
+for peer in ("pnmnlfilt median-like", "ImageMagick median"):
+    print(f"median / {peer}: whole command {median('median') / median(peer):.2f}, processor {cpu('median') / cpu(peer):.2f}")
 ratio("box5", "vips conv box5")
 ratio("equalise", "vips hist_equal")
 PY

@@ -35,7 +35,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/results.json" \
     -n "vips load+save" "vips copy $tif $work/vplain.tif" \
     -n "median" "$qx --do median $tif $work/m.tif" \
     -n "vips rank 3x3 median" "vips rank $tif $work/vm.tif 3 3 4" \
-    -n "pnmnlfilt median-like" "pnmnlfilt 0.5 0.33 $work/big.ppm >$work/nm.ppm" \
+    -n "pnmnlfilt median-like" "pnmnlfilt 0.5 0.34 $work/big.ppm >$work/nm.ppm" \
     -n "ImageMagick median" "/usr/bin/convert $tif -median 3 $work/im.tif" \
     -n "box5" "$qx --do user:name=Box5 $tif $work/b.tif" \
     -n "vips conv box5" "vips conv $tif $work/vb.tif $work/box.mat --precision integer" \

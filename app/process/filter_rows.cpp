@@ -34,13 +34,9 @@ tk_err filter_rows_prepare(const Image* image, FilterRows* rows)
     return nullptr;
 }
 
-void filter_rows_unpack(const FilterRows* rows, const uint8_t* row, int32_t first, int32_t last, int32_t lowest,
-                        uint8_t* out)
+// Channel bytes of the real columns FROM .. TO - 1 of ROW into OUT.
+static void unpack_real(const FilterRows* rows, const uint8_t* row, int32_t from, int32_t to, uint8_t* p)
 {
-    const int32_t width = rows->width;
-    const int32_t from = std::clamp(first, lowest, width - 1);
-    const int32_t to = std::clamp(last, from + 1, width);  // real columns from .. to - 1
-    uint8_t* p = out + 3 * size_t(from - first);
     switch (rows->depth) {
     case 24: std::memcpy(p, row + 3 * size_t(from), 3 * size_t(to - from)); break;
     case 32:
@@ -62,15 +58,27 @@ void filter_rows_unpack(const FilterRows* rows, const uint8_t* row, int32_t firs
         for (int32_t x = from; x < to; ++x, p += 3) std::memcpy(p, rows->palette_rgb[fmt_pixel_get(row, rows->depth, x) & 255], 3);
         break;
     }
-    // The columns outside: repeats of the nearest real one.
-    if (from > first) {
-        const uint8_t* edge = out + 3 * size_t(from - first);
-        for (int32_t x = first; x < std::min(from, last); ++x) std::memcpy(out + 3 * size_t(x - first), edge, 3);
+}
+
+void filter_rows_unpack(const FilterRows* rows, const uint8_t* row, int32_t first, int32_t last, int32_t lowest,
+                        uint8_t* out)
+{
+    // The real columns asked for; the others repeat the nearest of them.
+    const int32_t from = std::max(first, lowest);
+    const int32_t to = std::min(last, rows->width);
+    if (from >= to) {
+        // Every column asked for lies outside: all take the one edge column they are beyond.
+        const int32_t column = first >= rows->width ? rows->width - 1 : lowest;
+        uint8_t edge[3];
+        unpack_real(rows, row, column, column + 1, edge);
+        for (int32_t x = first; x < last; ++x) std::memcpy(out + 3 * size_t(x - first), edge, 3);
+        return;
     }
-    if (to < last) {
-        const uint8_t* edge = out + 3 * size_t(to - 1 - first);
-        for (int32_t x = std::max(to, first); x < last; ++x) std::memcpy(out + 3 * size_t(x - first), edge, 3);
-    }
+    unpack_real(rows, row, from, to, out + 3 * size_t(from - first));
+    const uint8_t* left_edge = out + 3 * size_t(from - first);
+    for (int32_t x = first; x < from; ++x) std::memcpy(out + 3 * size_t(x - first), left_edge, 3);
+    const uint8_t* right_edge = out + 3 * size_t(to - 1 - first);
+    for (int32_t x = to; x < last; ++x) std::memcpy(out + 3 * size_t(x - first), right_edge, 3);
 }
 
 void filter_rows_pack(const FilterRows* rows, uint8_t* row, int32_t left, int32_t right, const uint8_t* rgb)

@@ -225,7 +225,8 @@ TEST_F(FiltersTest, UserKernelsMatchTheSumWorkedOutDirectly)
     std::vector<uint32_t> noise(37 * 13);
     for (uint32_t& v : noise) v = random() & 0xFFFFFF;
     const int32_t index = document_with(make_image(37, 13, 24, [&](int32_t x, int32_t y) { return noise[size_t(y * 37 + x)]; }));
-    const PixelRect areas[] = {{0, 0, 37, 13}, {3, 2, 5, 4}, {30, 6, 37, 13}};
+    // The last: one column at the right edge, where every column a kernel reads may lie past it.
+    const PixelRect areas[] = {{0, 0, 37, 13}, {3, 2, 5, 4}, {30, 6, 37, 13}, {36, 4, 37, 9}};
     for (const UserFilter& filter : kernels) {
         for (const PixelRect& area : areas) {
             const std::vector<uint32_t> before = pixel_values(image());

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const int32_t count = user_filter_count();
     const std::string written = user_filters_text();
-    if (user_filters_read_text(written.data(), written.size(), &problems)) std::abort();
-    if (!problems.empty() || user_filter_count() != count || user_filters_text() != written) std::abort();
+    std::string again;
+    if (user_filters_read_text(written.data(), written.size(), &again)) std::abort();
+    if (!again.empty() || user_filter_count() != count || user_filters_text() != written) std::abort();
     return 0;
 }

@@ -294,7 +294,9 @@ TEST_F(FiltersTest, FiltersFileKeepsTheGoodFiltersAndNamesTheBrokenOnes)
     EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 2);
 
     const std::string written = user_filters_text();
-    ASSERT_EQ(user_filters_read_text(written.data(), written.size(), &problems), nullptr);
+    std::string again;
+    ASSERT_EQ(user_filters_read_text(written.data(), written.size(), &again), nullptr);
+    EXPECT_EQ(again, "");
     ASSERT_EQ(user_filter_count(), 2);
     EXPECT_EQ(user_filters_text(), written);
     EXPECT_NE(written.find("//\n//\nA very long fil\n1,2,3,4,5\n-1,-2,-3,-4,-5\n0,0,0,0,0\n0,0,0,0,0\n0,0,0,0,0\n3,-2\n"),

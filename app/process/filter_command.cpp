@@ -169,7 +169,7 @@ const ProcessCommand commands[] = {
     {.name = "average", .summary = "{FLTDOAVERAGE}", .settings_size = sizeof(RankSettings),
      .fill = fill_rank<RANK_AVERAGE>, .apply = apply_rank, .menu_command = VIEW_CMD_AVERAGE},
     {.name = "user", .summary = "{FLTDOUSER}", .keys = user_keys, .settings_size = sizeof(UserFilter),
-     .fill = fill_user, .apply = apply_user},
+     .fill = fill_user, .apply = apply_user, .menu_command = VIEW_CMD_USER_EDIT, .menu = open_user_filter_dialog},
     {.name = "addnoise", .summary = "{FLTDONOISE}", .keys = noise_keys, .settings_size = sizeof(NoiseSettings),
      .fill = fill_noise, .apply = apply_noise_settings, .menu_command = VIEW_CMD_NOISE, .menu = open_noise_dialog},
     {.name = "expand", .summary = "{FLTDOEXPAND}", .keys = expand_keys, .settings_size = sizeof(LevelSettings),

@@ -61,6 +61,18 @@ const UserFilter* user_filter_find(const char* name);
 // Appends FILTER to the list (tests, the editing dialog).
 tk_err user_filter_add(const UserFilter* filter);
 void user_filters_clear();
+// Puts FILTER in place of filter N; removes filter N (nothing past the end).
+tk_err user_filter_replace(int32_t n, const UserFilter* filter);
+void user_filter_remove(int32_t n);
+// The file the editing dialog writes on OK: USER_FILTERS_FILE unless set (tests; null resets).
+const char* user_filters_path();
+void user_filters_set_path(const char* path);
+// The "Edit user filter" dialog (Filter > User > Edit...): the filters of the list edited one at a
+// time; OK writes the list to the file. Its dialogues for tests: the editor, New and Rename.
+tk_err open_user_filter_dialog(View* view, os_hwnd owner);
+tk_pane* user_filter_dialogue();
+tk_pane* new_filter_dialogue();
+tk_pane* rename_filter_dialogue();
 
 // Applies FILTER to the work area of frame INDEX: for each channel, acc = sum of
 // kernel[r][c] * v(y + r - 2, x + 2 - c) over the kernel's non-zero box, in 64 bits, and the result
@@ -69,6 +81,7 @@ void user_filters_clear();
 // picture its last one. A kernel of zeros gives zeros inside the work area. A scale of 0 is refused.
 tk_err apply_user_filter(Document* doc, int32_t index, View* view, const UserFilter* filter);
 
+struct tk_pane;
 // The User submenu's entry for filter N on frame INDEX, run as the command "user" is.
 tk_err user_filter_menu_choose(Document* doc, int32_t index, View* view, int32_t n);
 

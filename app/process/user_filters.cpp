@@ -16,6 +16,7 @@
 namespace {
 
 std::vector<UserFilter> filters;
+const char* file_path = USER_FILTERS_FILE;  // where the editing dialog writes the list
 
 // Reads up to COUNT whole numbers apart by commas from LINE into OUT (the others stay 0); false
 // when the line holds anything else or a number outside 32 bits.
@@ -189,3 +190,19 @@ tk_err user_filter_add(const UserFilter* filter)
 }
 
 void user_filters_clear() { filters.clear(); }
+
+tk_err user_filter_replace(int32_t n, const UserFilter* filter)
+{
+    if (n < 0 || n >= user_filter_count()) return tk_make_error(5);
+    filters[size_t(n)] = *filter;
+    filters[size_t(n)].name[USER_FILTER_NAME_SIZE - 1] = '\0';
+    return nullptr;
+}
+
+void user_filter_remove(int32_t n)
+{
+    if (n >= 0 && n < user_filter_count()) filters.erase(filters.begin() + n);
+}
+
+const char* user_filters_path() { return file_path; }
+void user_filters_set_path(const char* path) { file_path = path ? path : USER_FILTERS_FILE; }

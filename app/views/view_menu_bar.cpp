@@ -49,12 +49,14 @@ tk_err select(const int32_t* path, os_hwnd window)
     return view_menu_choose(view, path[0], path[last]);
 }
 
-// Filter > User: the "Edit..." item (greyed: filters are edited in Filters.txt), then one entry per
-// user filter, greyed while VIEW (may be null) has no frames.
+// Filter > User: the "Edit..." item, then one entry per user filter, each greyed while VIEW (may be
+// null) has no frames.
 tk_err build_user_filters(const View* view)
 {
     TK_TRY(tk_menu_rebuild(MENU_USER_FILTERS, nullptr, nullptr));
-    TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, "Edit...", TK_MENU_GREYED, VIEW_CMD_USER_EDIT));
+    TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, "Edit...",
+                            view_command_available(view, VIEW_CMD_USER_EDIT) ? 0u : uint32_t{TK_MENU_GREYED},
+                            VIEW_CMD_USER_EDIT));
     for (int32_t n = 0; const UserFilter* filter = user_filter_at(n); ++n) {
         const int32_t command = VIEW_CMD_USER_EDIT + 1 + n;
         TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, filter->name,

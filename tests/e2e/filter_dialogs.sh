@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Filter menu's dialogs on a real X screen (Xvfb, under a window manager): Filter > Histogram
-# with its graph, Expand as an undo step, Save data and closing with its view, and Filter > Add
-# Noise (the walk of tests/app/views/test_filter_menu.cpp). Its pictures go into
+# with its graph, Expand as an undo step, Save data and closing with its view, Filter > Add Noise
+# and Filter > User > Edit... (the walks of tests/app/views/test_filter_menu.cpp). Its pictures go into
 # BUILD/filter-shots/ (or QUORIX_SCREENSHOTS): the graph with all channels ticked and with red
 # alone must differ.
 set -u
@@ -20,7 +20,7 @@ export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_app" --gtest_filter='FilterDialogsUnderX.*' || exit 1
 
-check_shots "$OUT" 150 histogram-open histogram-red noise || exit 1
+check_shots "$OUT" 150 histogram-open histogram-red noise user-filter || exit 1
 [ "$(compare -metric AE "$OUT/histogram-open.png" "$OUT/histogram-red.png" null: 2>&1)" != "0" ] ||
     { echo "FAIL: the graph looks the same with every channel and with red alone"; exit 1; }
 echo "OK"

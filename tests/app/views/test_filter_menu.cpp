@@ -40,7 +40,9 @@ protected:
     {
         tk_close_dialogue(histogram_dialogue(), TK_REASON_FORCED_CANCEL);
         tk_close_dialogue(noise_dialogue(), TK_REASON_FORCED_CANCEL);
+        tk_close_dialogue(user_filter_dialogue(), TK_REASON_FORCED_CANCEL);
         drain_queue();
+        user_filters_set_path(nullptr);
         process_clear();
         user_filters_clear();
         ViewTest::TearDown();
@@ -215,6 +217,71 @@ TEST_F(FilterMenuTest, NoiseDialog)
     EXPECT_TRUE(moved);
 }
 
+// Edit user filter: opening on an empty list makes "Unity"; a kernel typed and OK'd is written to
+// Filters.txt; New refuses a name too long or taken and otherwise copies the filter under its new
+// name; Rename; a scale of 0 is refused in its field.
+TEST_F(FilterMenuTest, EditUserFilterDialog)
+{
+    const std::string path = temp_dir() + "/Filters.txt";
+    user_filters_set_path(path.c_str());
+    user_filters_clear();
+    View* view = open_view(document_with(picture(8, 8, 24, 90, colourful)));
+    ASSERT_EQ(view_command(view, VIEW_CMD_USER_EDIT), nullptr);
+    drain_queue();
+    os_hwnd editor = user_filter_dialogue()->window;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(dialog_shows(editor, 101), "Unity");
+    EXPECT_EQ(dialog_shows(editor, 7 + 12), "1");
+    EXPECT_EQ(dialog_shows(editor, 32), "1");
+
+    // New: a name of 15 characters, then one taken, then a good one.
+    auto new_named = [&](const char* name) {
+        dialog_click(editor, 6);
+        os_hwnd named = new_filter_dialogue()->window;
+        EXPECT_NE(named, nullptr);
+        if (!named) return;
+        EXPECT_EQ(dialog_shows(named, 3), "Unity");
+        EXPECT_EQ(tk_set_gadget_text(named, 12, name), nullptr);
+        dialog_click(named, 1);
+    };
+    ASSERT_EQ(tk_set_gadget_text(editor, 7, "2"), nullptr);
+    new_named("Fifteen letters");
+    EXPECT_NE(new_filter_dialogue()->window, nullptr);  // refused: still open
+    tk_close_dialogue(new_filter_dialogue(), TK_REASON_CANCEL);
+    new_named("Unity");
+    EXPECT_NE(new_filter_dialogue()->window, nullptr);
+    tk_close_dialogue(new_filter_dialogue(), TK_REASON_CANCEL);
+    new_named("Sharp");
+    EXPECT_EQ(new_filter_dialogue()->window, nullptr);
+    ASSERT_EQ(user_filter_count(), 2);
+    EXPECT_EQ(dialog_shows(editor, 101), "Sharp");
+    EXPECT_EQ(user_filter_at(0)->kernel[0], 2);  // the typed weight went with both
+    EXPECT_EQ(user_filter_at(1)->kernel[0], 2);
+
+    // A scale of 0 keeps the dialog open; 4 is taken.
+    ASSERT_EQ(tk_set_gadget_text(editor, 32, "0"), nullptr);
+    dialog_click(editor, 1);
+    EXPECT_NE(user_filter_dialogue()->window, nullptr);
+    ASSERT_EQ(tk_set_gadget_text(editor, 32, "4"), nullptr);
+
+    // Rename.
+    dialog_click(editor, 36);
+    ASSERT_NE(rename_filter_dialogue()->window, nullptr);
+    EXPECT_EQ(dialog_shows(rename_filter_dialogue()->window, 3), "Sharp");
+    ASSERT_EQ(tk_set_gadget_text(rename_filter_dialogue()->window, 12, "Sharper"), nullptr);
+    dialog_click(rename_filter_dialogue()->window, 1);
+    EXPECT_STREQ(user_filter_at(1)->name, "Sharper");
+    EXPECT_EQ(user_filter_at(1)->scale, 4);
+
+    dialog_click(editor, 1);
+    EXPECT_EQ(user_filter_dialogue()->window, nullptr);
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream saved;
+    saved << file.rdbuf();
+    EXPECT_EQ(saved.str(), "//\n//\nUnity\n2,0,0,0,0\n0,0,0,0,0\n0,0,1,0,0\n0,0,0,0,0\n0,0,0,0,0\n0,1\n"
+                           "//\n//\nSharper\n2,0,0,0,0\n0,0,0,0,0\n0,0,1,0,0\n0,0,0,0,0\n0,0,0,0,0\n0,4\n");
+}
+
 class FilterDialogsUnderX : public FilterMenuTest {
 protected:
     void SetUp() override
@@ -240,6 +307,11 @@ TEST_F(FilterDialogsUnderX, NoiseDialogPicture)
     drain_queue();
     settle(30);
     snap(noise_dialogue()->window, "noise");
+    user_filters_clear();
+    ASSERT_EQ(view_command(view, VIEW_CMD_USER_EDIT), nullptr);
+    drain_queue();
+    settle(30);
+    snap(user_filter_dialogue()->window, "user-filter");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ if [ ! -x "$build/qxconvert" ] || [ ! -x "$build/qxinstall" ]; then
     cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF >/dev/null
     cmake --build "$build" -j 2 -t qxconvert qxinstall
 fi
-for tool in hyperfine vips pnmnlfilt; do
+for tool in hyperfine vips pgmmedian; do
     command -v $tool >/dev/null || { echo "$tool is not installed (bench/setup.sh)"; exit 1; }
 done
 
@@ -23,7 +23,15 @@ trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QUORIX_REGISTRY=$work/registry
 "$build/qxinstall" --quiet "$source/resources/data"
 /usr/bin/convert -size 6000x4000 plasma:fractal -seed 7 -type truecolor -compress none "$work/big.tif"
-/usr/bin/convert "$work/big.tif" "$work/big.ppm"
+/usr/bin/convert "$work/big.tif" -depth 8 "$work/big.ppm"
+# netpbm's median works on grey pictures: one process per channel, then the channels put together.
+cat >"$work/netpbm_median.sh" <<NETPBM
+for c in 0 1 2; do
+    pamchannel -infile $work/big.ppm -tupletype GRAYSCALE \$c | pamtopnm | pgmmedian -width 3 -height 3 >$work/c\$c.pgm &
+done
+wait
+rgb3toppm $work/c0.pgm $work/c1.pgm $work/c2.pgm >$work/nm.ppm
+NETPBM
 # The box as libvips takes it: 25 ones, scale 25.
 printf '5 5 25 0\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n' >"$work/box.mat"
 
@@ -35,7 +43,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/results.json" \
     -n "vips load+save" "vips copy $tif $work/vplain.tif" \
     -n "median" "$qx --do median $tif $work/m.tif" \
     -n "vips rank 3x3 median" "vips rank $tif $work/vm.tif 3 3 4" \
-    -n "pnmnlfilt median-like" "pnmnlfilt 0.5 0.34 $work/big.ppm >$work/nm.ppm" \
+    -n "netpbm median" "sh $work/netpbm_median.sh" \
     -n "ImageMagick median" "/usr/bin/convert $tif -median 3 $work/im.tif" \
     -n "box5" "$qx --do user:name=Box5 $tif $work/b.tif" \
     -n "vips conv box5" "vips conv $tif $work/vb.tif $work/box.mat --precision integer" \
@@ -62,7 +70,7 @@ def ratio(a, b, base_a="load+save", base_b="vips load+save"):
     print(f"{a} / {b}: whole command {whole:.2f}, step alone {alone:.2f}, processor time of the step {cpu_alone:.2f}")
 print()
 ratio("median", "vips rank 3x3 median")
-for peer in ("pnmnlfilt median-like", "ImageMagick median"):
+for peer in ("netpbm median", "ImageMagick median"):
     print(f"median / {peer}: whole command {median('median') / median(peer):.2f}, processor {cpu('median') / cpu(peer):.2f}")
 ratio("box5", "vips conv box5")
 ratio("equalise", "vips hist_equal")

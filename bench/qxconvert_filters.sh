@@ -4,7 +4,8 @@
 # netpbm and ImageMagick. Every command reads and writes an uncompressed TIFF (netpbm a PPM), so
 # the load and save alone are timed as well and taken off each step.
 # Prints the elapsed time of each command, the step alone, and the ratios of ours over the peers.
-# Usage: bench/qxconvert_filters.sh [BUILD_DIR]
+# Usage: [RUNS=N] [MAGICK=0] bench/qxconvert_filters.sh [BUILD_DIR]
+#   MAGICK=0 leaves ImageMagick's median out (minutes a run on a busy machine).
 #   BUILD_DIR holds a Release build of qxconvert and qxinstall (default build-release, configured
 #   and built when missing).
 set -euo pipefail
@@ -35,6 +36,8 @@ NETPBM
 # The box as libvips takes it: 25 ones, scale 25.
 printf '5 5 25 0\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n' >"$work/box.mat"
 
+magick_median=()
+[ "${MAGICK:-1}" = 0 ] || magick_median=(-n "ImageMagick median" "/usr/bin/convert $work/big.tif -median 3 $work/im.tif")
 qx="$build/qxconvert"
 tif="$work/big.tif"
 export VIPS_CONCURRENCY=2
@@ -44,7 +47,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/results.json" \
     -n "median" "$qx --do median $tif $work/m.tif" \
     -n "vips rank 3x3 median" "vips rank $tif $work/vm.tif 3 3 4" \
     -n "netpbm median" "sh $work/netpbm_median.sh" \
-    -n "ImageMagick median" "/usr/bin/convert $tif -median 3 $work/im.tif" \
+    ${magick_median[@]+"${magick_median[@]}"} \
     -n "box5" "$qx --do user:name=Box5 $tif $work/b.tif" \
     -n "vips conv box5" "vips conv $tif $work/vb.tif $work/box.mat --precision integer" \
     -n "equalise" "$qx --do equalise:bins=256 $tif $work/e.tif" \
@@ -70,7 +73,7 @@ def ratio(a, b, base_a="load+save", base_b="vips load+save"):
     print(f"{a} / {b}: whole command {whole:.2f}, step alone {alone:.2f}, processor time of the step {cpu_alone:.2f}")
 print()
 ratio("median", "vips rank 3x3 median")
-for peer in ("netpbm median", "ImageMagick median"):
+for peer in [p for p in ("netpbm median", "ImageMagick median") if p in results]:
     print(f"median / {peer}: whole command {median('median') / median(peer):.2f}, processor {cpu('median') / cpu(peer):.2f}")
 ratio("box5", "vips conv box5")
 ratio("equalise", "vips hist_equal")

@@ -31,6 +31,7 @@
 #include "app/process/cms.h"
 #include "app/process/colour.h"
 #include "app/process/colour_settings.h"
+#include "app/process/filters.h"
 #include "app/process/format.h"
 #include "app/process/palette_import.h"
 #include "app/process/geometry.h"
@@ -136,6 +137,7 @@ const app_initialiser app_initialisers[] = {
     {"scrap", init_scrap},
     {"open requests", init_requests, true},
     // 13: user filters
+    {"filters", filters_init},
     // 14: palettes (the Palettes folder, and the format command)
     {"palettes", format_init},
     {"palette files", palette_import_init},

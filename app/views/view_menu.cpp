@@ -9,6 +9,7 @@
 #include "app/core/undo.h"
 #include "app/process/cms.h"
 #include "app/process/command.h"
+#include "app/process/filters.h"
 #include "app/views/about.h"
 #include "app/views/choices_dialog.h"
 #include "app/views/frame_info.h"
@@ -166,6 +167,8 @@ bool view_command_available(const View* view, int32_t command)
     if (!view || !view->document) return false;
     // The processing commands (app/process) run on a frame, each registered with its menu id.
     if (process_find_menu(command)) return has_frames(view);
+    // Filter > User: one entry per user filter after "Edit...".
+    if (command > VIEW_CMD_USER_EDIT && command <= VIEW_CMD_USER_EDIT + user_filter_count()) return has_frames(view);
     const CommandEntry* entry = find(command);
     return entry && entry->available(view);
 }
@@ -197,6 +200,8 @@ tk_err view_menu_choose(View* view, int32_t position, int32_t command)
     bool processed = false;
     tk_err err = process_menu_choose(command, view->document, view->frame, view, view->window, &processed);
     if (processed) return err;
+    if (command > VIEW_CMD_USER_EDIT && command <= VIEW_CMD_USER_EDIT + user_filter_count())
+        return user_filter_menu_choose(view->document, view->frame, view, command - VIEW_CMD_USER_EDIT - 1);
     if (position < 0 || position >= static_cast<int32_t>(sizeof menu_handlers / sizeof menu_handlers[0])) return nullptr;
     return menu_handlers[position](view, command);
 }

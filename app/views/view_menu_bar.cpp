@@ -3,6 +3,7 @@
 #include "app/views/view_menu_bar.h"
 
 #include "app/core/appmsg.h"
+#include "app/process/filters.h"
 #include "app/views/view_menu.h"
 #include "toolkit/menus/menus.h"
 
@@ -22,11 +23,15 @@ constexpr int32_t menu_commands[] = {
     VIEW_CMD_CHOICES, VIEW_CMD_COLOUR_MANAGEMENT, VIEW_CMD_HELP, VIEW_CMD_ABOUT,
 };
 
-tk_err prepare(const int32_t*, os_hmenu, os_hwnd window)
+tk_err build_user_filters(const View* view);
+
+tk_err prepare(const int32_t* path, os_hmenu, os_hwnd window)
 {
     View* view = view_of_window(window);
     if (!view) return nullptr;
     view_make_current(view);
+    // The User submenu follows the list of user filters each time the Filter menu opens.
+    if (path[0] == VIEW_MENU_FILTER && path[1] == -1) TK_TRY(build_user_filters(view));
     for (int32_t command : menu_commands) {
         tk_menu_enable(MENU_MAIN, command, view_command_available(view, command));
         tk_menu_tick(MENU_MAIN, command, view_command_ticked(view, command));
@@ -44,11 +49,19 @@ tk_err select(const int32_t* path, os_hwnd window)
     return view_menu_choose(view, path[0], path[last]);
 }
 
-// Filter > User: the "Edit..." item, greyed until there are user filters to edit.
-tk_err build_user_filters()
+// Filter > User: the "Edit..." item, then one entry per user filter, each greyed while VIEW (may be
+// null) has no frames.
+tk_err build_user_filters(const View* view)
 {
     TK_TRY(tk_menu_rebuild(MENU_USER_FILTERS, nullptr, nullptr));
-    TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, "Edit...", TK_MENU_GREYED, VIEW_CMD_USER_EDIT));
+    TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, "Edit...",
+                            view_command_available(view, VIEW_CMD_USER_EDIT) ? 0u : uint32_t{TK_MENU_GREYED},
+                            VIEW_CMD_USER_EDIT));
+    for (int32_t n = 0; const UserFilter* filter = user_filter_at(n); ++n) {
+        const int32_t command = VIEW_CMD_USER_EDIT + 1 + n;
+        TK_TRY(tk_menu_add_item(MENU_USER_FILTERS, filter->name,
+                                view_command_available(view, command) ? 0u : uint32_t{TK_MENU_GREYED}, command));
+    }
     return tk_menu_attach(MENU_USER_FILTERS, MENU_FILTER, 0);
 }
 
@@ -58,5 +71,5 @@ tk_err view_menu_bar_init()
 {
     if (!tk_menu_find(MENU_MAIN)) return nullptr;
     tk_menu_set_handlers(MENU_MAIN, select, prepare);
-    return build_user_filters();
+    return build_user_filters(nullptr);
 }

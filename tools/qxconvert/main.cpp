@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/image/memory.h"
+#include "app/process/filters.h"
 #include "toolkit/base/report.h"
 #include "toolkit/events/broadcast.h"
 #include "toolkit/files/catalogue.h"
@@ -34,6 +36,7 @@ struct Options {
     int32_t frame = 0;
     bool all_frames = false;
     bool info = false;
+    int32_t histogram_bins = 0;         // --histogram[=BINS]: 0 for none
     std::vector<std::string> settings;  // "SECTION.KEY=VALUE"
     std::vector<std::string> steps;     // --do COMMAND[:KEY=VALUE,...], in order
     bool list_steps = false;            // --do list
@@ -86,6 +89,11 @@ int parse(int argc, char** argv, Options* options)
             else options->steps.push_back(step);
         } else if (argument == "--info") {
             options->info = true;
+        } else if (argument == "--histogram" || argument.starts_with("--histogram=")) {
+            long bins = 256;
+            if (argument.size() > 11 && !parse_number(argv[i] + 12, 10, 256, &bins)) bins = 0;
+            if (bins < 2) return usage_error("the number of bins is from 2 to 256: ", argv[i]);
+            options->histogram_bins = static_cast<int32_t>(bins);
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
             return usage_error("unknown option ", argv[i]);
         } else {
@@ -98,7 +106,8 @@ int parse(int argc, char** argv, Options* options)
     if (files.empty() || files.size() > 2) return usage_error("give one INPUT and at most one OUTPUT");
     options->input = files[0];
     options->output = files.size() > 1 ? files[1] : nullptr;
-    if (!options->output && !options->info) return usage_error("nothing to do: give an OUTPUT or --info");
+    if (!options->output && !options->info && !options->histogram_bins)
+        return usage_error("nothing to do: give an OUTPUT, --info or --histogram");
     return -1;
 }
 
@@ -176,6 +185,19 @@ tk_err print_info(Document* doc, int32_t frame, bool heading)
     return nullptr;
 }
 
+// Prints the counts of the levels of image FRAME, red, green and blue, a line each.
+tk_err print_histogram(Document* doc, int32_t frame, int32_t bins)
+{
+    TK_TRY(frame_load(doc, nullptr, frame));
+    Image* image = doc->frames[frame].state->image;
+    auto* counts = new (std::nothrow) HistogramCounts;
+    if (!counts) return tk_make_error(2);
+    tk_err err = histogram_compute(image, PixelRect{0, 0, image->width, image->height}, bins, counts);
+    if (!err) std::fputs(histogram_text(counts, '\n').c_str(), stdout);
+    delete counts;
+    return err;
+}
+
 tk_err save_output(const Options& options, Document* doc)
 {
     int32_t type = type_from_name(options.output);
@@ -199,6 +221,7 @@ tk_err convert(const Options& options, const std::vector<ProcessStep>& steps)
         tk_report_error(frame_err);
         failed = failed || frame_err;
     }
+    if (!err && options.histogram_bins) err = print_histogram(doc, options.frame, options.histogram_bins);
     if (!err && options.output) err = save_output(options, doc);
     if (!err && failed) err = tk_make_error(TK_ERR_REPORTED);
     // Letting the document go may fail as well; the first error is the one to report.

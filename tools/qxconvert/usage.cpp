@@ -3,7 +3,7 @@
 
 const char* const qxconvert_synopsis =
     "usage: qxconvert [--type HEX|auto] [--frame N | --all-frames] [--set SECTION.KEY=VALUE]...\n"
-    "                 [--do COMMAND[:KEY=VALUE,...]]... [--info] INPUT [OUTPUT]\n"
+    "                 [--do COMMAND[:KEY=VALUE,...]]... [--info] [--histogram[=BINS]] INPUT [OUTPUT]\n"
     "       qxconvert --do list\n"
     "       qxconvert --help\n";
 
@@ -13,7 +13,7 @@ const char* const qxconvert_manual =
     "\n"
     "SYNOPSIS\n"
     "    qxconvert [--type HEX|auto] [--frame N | --all-frames] [--set SECTION.KEY=VALUE]...\n"
-    "              [--do COMMAND[:KEY=VALUE,...]]... [--info] INPUT [OUTPUT]\n"
+    "              [--do COMMAND[:KEY=VALUE,...]]... [--info] [--histogram[=BINS]] INPUT [OUTPUT]\n"
     "\n"
     "DESCRIPTION\n"
     "    qxconvert loads INPUT the way Quorix opens a file and saves one of its images as OUTPUT,\n"
@@ -56,6 +56,10 @@ const char* const qxconvert_manual =
     "        Print every processing command with its keys, what they take and their defaults.\n"
     "    --info\n"
     "        Print the description of the image that Quorix shows as \"About this image\".\n"
+    "    --histogram[=BINS]\n"
+    "        Print the histogram of the image (after any --do commands): three lines, the counts\n"
+    "        of the red, green and blue levels in BINS bins (2 to 256, 256 when not given), apart\n"
+    "        by commas, as the Histogram window's Save data writes them.\n"
     "    --help\n"
     "        Print this manual.\n"
     "\n"
@@ -64,9 +68,10 @@ const char* const qxconvert_manual =
     "    printed on standard error), 2 for a command line that cannot be understood.\n"
     "\n"
     "FILES\n"
-    "    config.txt, modes.txt, Palettes\n"
+    "    config.txt, modes.txt, Palettes, Filters.txt\n"
     "        In the installation directory of Quorix: the settings, the screen modes of old\n"
-    "        sprites, and the palette files that --do format:palette=file:NAME names.\n"
+    "        sprites, the palette files that --do format:palette=file:NAME names, and the user\n"
+    "        filters that --do user:name=NAME names.\n"
     "\n"
     "EXAMPLES\n"
     "    qxconvert photo.bmp photo,ff9\n"
@@ -75,5 +80,7 @@ const char* const qxconvert_manual =
     "        Describe the third sprite of icons.spr and save it as a BMP file.\n"
     "    qxconvert --do format:depth=8,palette=optimal,dither=fs photo.bmp photo,ff9\n"
     "        Reduce a photograph to 256 colours of its own, with error diffusion.\n"
+    "    qxconvert --do median --do user:name=Sharpen scan.bmp clean.bmp\n"
+    "        Take specks out of a scan with the median, then sharpen it.\n"
     "    qxconvert --all-frames icons.spr icons.bmp\n"
     "        Save every sprite of icons.spr as a BMP file in the directory icons.bmp.\n";

@@ -68,6 +68,19 @@ void copy_out(const QString& text, char* out, size_t size)
     std::snprintf(out, size, "%s", bytes.constData());
 }
 
+// The sheet and the printable area inside its margins, device pixels from the sheet's corner. The
+// device draws on the whole sheet (positions are measured from the paper's corner), so the page
+// layout's own painting rectangle is the sheet: the margins are applied here.
+void sheet_and_printable(QPrinter& device, QRect* out_sheet, QRect* out_printable)
+{
+    const QPageLayout layout = device.pageLayout();
+    const int resolution = device.resolution();
+    *out_sheet = layout.fullRectPixels(resolution).translated(-layout.fullRectPixels(resolution).topLeft());
+    const QMargins margins = layout.marginsPixels(resolution);
+    *out_printable = out_sheet->marginsRemoved(margins);
+    if (out_printable->isEmpty()) *out_printable = *out_sheet;
+}
+
 QWidget* owner_widget(os_hwnd owner)
 {
     os_window* record = os_window_record(owner);
@@ -92,6 +105,8 @@ os_printer os_printer_create()
     } else {
         record->printer.setOutputFormat(QPrinter::PdfFormat);
         record->printer.setResolution(300);
+        // A file has no edge it cannot print on.
+        record->printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     }
     return record;
 }
@@ -178,10 +193,10 @@ void os_printer_set_resolution(os_printer printer, int32_t dpi)
 void os_printer_layout(os_printer printer, os_page_layout* out_layout)
 {
     QPrinter& device = printer->printer;
-    const QRect paper = device.paperRect(QPrinter::DevicePixel).toRect();
-    const QRect page = device.pageRect(QPrinter::DevicePixel).toRect();
-    out_layout->dpi_x = device.logicalDpiX();
-    out_layout->dpi_y = device.logicalDpiY();
+    QRect paper, page;
+    sheet_and_printable(device, &paper, &page);
+    out_layout->dpi_x = device.resolution();
+    out_layout->dpi_y = device.resolution();
     out_layout->physical_width = paper.width();
     out_layout->physical_height = paper.height();
     out_layout->offset_x = page.x() - paper.x();
@@ -244,8 +259,8 @@ bool os_print_start(os_printer printer, const char* doc_name, os_print_job* out_
         job->temporary = job->target + ".part";
         device.setOutputFileName(job->temporary);
     }
-    const QRect page = device.pageRect(QPrinter::DevicePixel).toRect().translated(
-        -device.paperRect(QPrinter::DevicePixel).toRect().topLeft());
+    QRect sheet, page;
+    sheet_and_printable(device, &sheet, &page);
     job->dc = os_dc_on_device(&device, page);
     if (!job->dc) {
         // Painting could not begin: the file's folder cannot be written, or the spooler refused.

@@ -46,8 +46,8 @@ tk_err print_document(Document* doc, int32_t index, os_hwnd owner);
 // whether DOC's page size changed (its views then need their extent recomputed).
 tk_err print_setup(Document* doc, os_hwnd owner, bool* out_page_changed);
 // Prints frame INDEX of DOC to the PDF file PATH on a page of WIDTH x HEIGHT millipoints
-// (landscape when wider than high), at print_file_resolution. No dialog; the held printer's
-// choices are put back afterwards.
+// (landscape when wider than high), at print_file_resolution, on the whole sheet (a file has no
+// margin it cannot print on). No dialog; the held printer's choices are put back afterwards.
 tk_err print_to_file(Document* doc, int32_t index, const char* path, int32_t width, int32_t height);
 
 // How the colour management module turns the print image's rows into the printer's colours:

@@ -37,18 +37,21 @@ tk_err copy_settings(int32_t, void*, void*, intptr_t)
 // The printer's choices that printing to a file changes for a while, put back afterwards.
 struct HeldChoices {
     int32_t width = 0, height = 0;
+    os_print_margins margins{};
     char file[4096] = "";
 };
 
 void keep(os_printer printer, HeldChoices* held)
 {
     os_printer_paper(printer, &held->width, &held->height);
+    os_printer_margins(printer, &held->margins);
     os_printer_file(printer, held->file, sizeof held->file);
 }
 
 void put_back(os_printer printer, const HeldChoices* held)
 {
     os_printer_set_paper(printer, held->width, held->height);
+    os_printer_set_margins(printer, &held->margins);
     os_printer_set_file(printer, held->file);
 }
 
@@ -99,7 +102,9 @@ tk_err print_setup(Document* doc, os_hwnd owner, bool* out_page_changed)
     os_printer printer = tk_print_printer();
     if (!printer) return tk_make_error(TK_ERR_NO_PRINTER);
     if (doc) os_printer_set_paper(printer, doc->default_width, doc->default_height);
-    TK_TRY(tk_print_setup(owner));
+    bool chosen = false;
+    TK_TRY(tk_print_setup(owner, &chosen));
+    if (!chosen) return nullptr;
     int32_t chosen_width = 0, chosen_height = 0;
     os_printer_paper(printer, &chosen_width, &chosen_height);
     page_menu_snap(&chosen_width, &chosen_height);
@@ -120,6 +125,9 @@ tk_err print_to_file(Document* doc, int32_t index, const char* path, int32_t wid
     HeldChoices held;
     keep(printer, &held);
     if (!os_printer_set_paper(printer, width, height)) return tk_make_error_text(0, "{PRNPAGE}", width, height);
+    // A file has no edge it cannot print on.
+    const os_print_margins none{0, 0, 0, 0};
+    os_printer_set_margins(printer, &none);
     os_printer_set_file(printer, path);
     file_resolution(printer, doc, index);
     tk_err err = print_frame(doc, index, [](int32_t, void*) { return false; }, nullptr);

@@ -68,11 +68,14 @@ void tk_print_set_printer(os_printer printer)
     held = printer;
 }
 
-tk_err tk_print_setup(os_hwnd owner)
+tk_err tk_print_setup(os_hwnd owner, bool* out_chosen)
 {
+    *out_chosen = false;
     tk_print_printer();
     if (!held) return tk_make_error(TK_ERR_NO_PRINTER);
-    if (os_page_setup_dialog(owner, held) == OS_PRINT_FAILED) return tk_os_last_error_always("PageSetupDlg", nullptr);
+    const int result = os_page_setup_dialog(owner, held);
+    if (result == OS_PRINT_FAILED) return tk_os_last_error_always("PageSetupDlg", nullptr);
+    *out_chosen = result == OS_PRINT_CHOSEN;
     return nullptr;
 }
 
@@ -148,4 +151,10 @@ bool tk_print_paper(int32_t* out_width, int32_t* out_height)
     if (!tk_print_printer()) return false;
     os_printer_paper(held, out_width, out_height);
     return true;
+}
+
+bool tk_print_printer_profile(char* buffer, size_t size)
+{
+    if (buffer && size > 0) buffer[0] = '\0';
+    return false;
 }

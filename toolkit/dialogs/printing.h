@@ -2,6 +2,7 @@
 // hands the application's print body a redraw block bound to the printer, as a window's redraw
 // handler gets one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/os_print.h"
@@ -36,7 +37,8 @@ void tk_print_set_printer(os_printer printer);
 
 // Print Setup: the page set-up dialog owned by OWNER on the held printer, whose paper, orientation
 // and margins follow the choices made there for every later print. Cancel changes nothing.
-tk_err tk_print_setup(os_hwnd owner);
+// *OUT_CHOSEN is false when the user cancelled.
+tk_err tk_print_setup(os_hwnd owner, bool* out_chosen);
 // The print dialog owned by OWNER on the held printer, titled TITLE (may be null). *OUT_CHOSEN is
 // false when the user cancelled.
 tk_err tk_print_choose(os_hwnd owner, const char* title, bool* out_chosen);
@@ -55,3 +57,7 @@ bool tk_print_printable_area(int32_t units, int32_t* out_left, int32_t* out_righ
                              int32_t* out_bottom);
 // The held printer's paper in millipoints; false when no printer is held.
 bool tk_print_paper(int32_t* out_width, int32_t* out_height);
+// The file name of the held printer's colour profile into BUFFER (SIZE bytes). The print support
+// names none, so this is false with BUFFER empty; colour management then uses its default
+// output profile.
+bool tk_print_printer_profile(char* buffer, size_t size);

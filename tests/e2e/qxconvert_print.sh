@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # qxconvert --print: a 300 dpi picture of 1500 x 1500 pixels printed to a PDF file on A4 lands at
 # the page's corner at 5 x 5 inches with its very pixels (read back by Ghostscript and poppler at
-# two resolutions); --page gives the sheet asked for; a picture without a resolution and a page
+# two resolutions); --page gives the sheet asked for; a picture too large to print and a page
 # name that is none are refused and leave no file.
 # Usage: qxconvert_print.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 [ -x "$build/qxconvert" ] && [ -x "$build/qxinstall" ] || { echo "qxconvert not built"; exit 77; }
-for tool in gs pdfinfo pdfimages convert compare; do
+for tool in gs pdfinfo pdfimages pdftoppm convert compare; do
     command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
+# A Python with PIL (Debian's python3-pil), which writes the test picture.
+python=""
+for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
+done
+[ -n "$python" ] || { echo "no Python with PIL (python3-pil)"; exit 77; }
 
 . "$source/tests/e2e/qxconvert_common.bash"
 install_into_temp qxconvert_print
@@ -19,7 +25,7 @@ qx() { "$build/qxconvert" --set "MAIN.ScrapPath=$work" "$@"; }
 # picture WIDTH HEIGHT DPI FILE: a 24-bit BMP file whose neighbouring pixels all differ, never
 # white, written by PIL.
 picture() {
-    python3 - "$@" <<'PY'
+    "$python" - "$@" <<'PY'
 import sys
 from PIL import Image
 width, height, dpi, name = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
@@ -50,7 +56,7 @@ if [ -f "$work/a4.pdf" ]; then
     [ "$differ" = "0" ] || fail "$differ pixels differ from the picture"
     # poppler draws a picture's edges to the nearest pixel: within one of where they belong.
     pdftoppm -r 300 -png "$work/a4.pdf" "$work/pp"
-    read -r w h l t < <(ink "$work/pp-1.png" | tr 'x+' '   ')
+    read -r w h l t < <(ink "$work/pp-1.png" | tr 'x+' '  '; echo)
     [ "$l" -le 1 ] && [ "$t" -le 1 ] && [ $((w + l - 1500)) -ge -1 ] && [ $((w + l - 1500)) -le 1 ] &&
         [ $((h + t - 1500)) -ge -1 ] && [ $((h + t - 1500)) -le 1 ] || fail "poppler: ink at $(ink "$work/pp-1.png")"
 fi
@@ -62,11 +68,12 @@ qx --page letter --print "$work/letter.pdf" "$work/photo.bmp" 2>"$work/err" || f
 pdfinfo "$work/letter.pdf" | grep -q 'Page size: *612 x 792 pts' || fail "not Letter: $(pdfinfo "$work/letter.pdf" | grep 'Page size')"
 
 # Refusals: no file left behind.
-picture 40 40 0 "$work/nodpi.bmp"
+# 1500 pixels at 1 dpi are 1500 inches: 450000 printer pixels a side.
+picture 1500 1500 1 "$work/huge.bmp"
 status=0
-qx --print "$work/nodpi.pdf" "$work/nodpi.bmp" 2>"$work/err" || status=$?
-[ $status -eq 1 ] && grep -q "resolution" "$work/err" || fail "a picture without a resolution: status $status, $(cat "$work/err")"
-[ ! -e "$work/nodpi.pdf" ] && [ ! -e "$work/nodpi.pdf.part" ] || fail "a file was left for the picture without a resolution"
+qx --print "$work/huge.pdf" "$work/huge.bmp" 2>"$work/err" || status=$?
+[ $status -eq 1 ] && grep -q "450000 x 450000 pixels" "$work/err" || fail "a picture of 1500 inches: status $status, $(cat "$work/err")"
+[ ! -e "$work/huge.pdf" ] && [ ! -e "$work/huge.pdf.part" ] || fail "a file was left for the picture of 1500 inches"
 status=0
 qx --page B5 --print "$work/b5.pdf" "$work/photo.bmp" 2>"$work/err" || status=$?
 [ $status -eq 2 ] && [ ! -e "$work/b5.pdf" ] || fail "--page B5: status $status"

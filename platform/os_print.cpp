@@ -232,6 +232,8 @@ int os_print_dialog(os_hwnd owner, os_printer printer, const char* title)
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (title && *title) dialog.setWindowTitle(QString::fromUtf8(title));
+    // Room for the title and for a file's path.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(560, 0)));
     return dialog.exec() == QDialog::Accepted ? OS_PRINT_CHOSEN : OS_PRINT_CANCELLED;
 }
 

@@ -21,7 +21,7 @@ export XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=xcb QX_E2E_SHOTS_DIR="$OUT"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$BUILD/tests/qx_test_app" --gtest_filter='PrintUnderX.*' || exit 1
 
-check_shots "$OUT" 150 view-plain view-margins print-dialog page-setup || exit 1
+check_shots "$OUT" 150 view-plain view-margins print-dialog print-dialog-again print-progress page-setup || exit 1
 [ "$(compare -metric AE "$OUT/view-plain.png" "$OUT/view-margins.png" null: 2>&1)" != "0" ] ||
     { echo "FAIL: the view looks the same with and without its print margins"; exit 1; }
 echo "OK"

@@ -493,11 +493,11 @@ protected:
         PrintTest::TearDown();
     }
 
-    // After SECONDS, pictures the screen as NAME.png and presses Escape in the window in front.
-    static pid_t picture_then_escape(const std::string& name, int seconds)
+    // After SECONDS, pictures the screen as NAME.png and presses KEY in the window in front.
+    static pid_t picture_then_key(const std::string& name, int seconds, const char* key)
     {
         const std::string script = "sleep " + std::to_string(seconds) + "; import -window root '" + shots_dir() + "/" +
-                                   name + ".png'; xdotool key Escape";
+                                   name + ".png'; xdotool key " + key;
         const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
         pid_t pid = 0;
         EXPECT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -525,13 +525,38 @@ TEST_F(PrintUnderX, MarginsShownAndTheDialogsOpenAndCancel)
     snap(view->window, "view-margins");
 
     // No printer on these machines: the print dialog says so and offers the file; Escape cancels
-    // and nothing is printed.
-    os_printer_set_file(tk_print_printer(), (temp_dir() + "/dialog.pdf").c_str());
-    pid_t helper = picture_then_escape("print-dialog", 3);
+    // and nothing is printed, Return prints the page to the file.
+    const std::string file = temp_dir() + "/dialog.pdf";
+    os_printer_set_file(tk_print_printer(), file.c_str());
+    pid_t helper = picture_then_key("print-dialog", 3, "Escape");
     ASSERT_EQ(view_menu_choose(view, VIEW_MENU_FILE, VIEW_CMD_PRINT), nullptr);
     finish(helper);
-    EXPECT_FALSE(file_exists(temp_dir() + "/dialog.pdf"));
-    helper = picture_then_escape("page-setup", 3);
+    EXPECT_FALSE(file_exists(file));
+    helper = picture_then_key("print-dialog-again", 3, "Return");
+    ASSERT_EQ(view_menu_choose(view, VIEW_MENU_FILE, VIEW_CMD_PRINT), nullptr);
+    finish(helper);
+    double width = 0, height = 0;
+    ASSERT_TRUE(media_box(file, &width, &height));
+    EXPECT_NEAR(width, 595, 1.0);
+    EXPECT_NEAR(height, 842, 1.0);
+
+    // A long page shows its progress with a Cancel button; Escape there stops the job and leaves
+    // no file.
+    Document* big = document_with(picture(4800, 6600, 32, 600, pattern));
+    View* big_view = open_view(big);
+    const std::string long_file = temp_dir() + "/long.pdf";
+    os_printer_set_file(tk_print_printer(), long_file.c_str());
+    const char* script_text = "sleep 3; xdotool key Return; sleep 2; import -window root \"$0/print-progress.png\"; "
+                              "xdotool key Escape";
+    const std::string dir = shots_dir();
+    const char* argv[] = {"sh", "-c", script_text, dir.c_str(), nullptr};
+    ASSERT_EQ(posix_spawnp(&helper, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    ASSERT_EQ(view_menu_choose(big_view, VIEW_MENU_FILE, VIEW_CMD_PRINT), nullptr);
+    finish(helper);
+    EXPECT_FALSE(file_exists(long_file));
+    EXPECT_FALSE(file_exists(long_file + ".part"));
+
+    helper = picture_then_key("page-setup", 3, "Escape");
     ASSERT_EQ(view_menu_choose(view, VIEW_MENU_FILE, VIEW_CMD_PRINT_SETUP), nullptr);
     finish(helper);
     settle(20);

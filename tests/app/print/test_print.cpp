@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 
 #include "app/core/choices.h"
+#include "app/core/config.h"
+#include "toolkit/events/broadcast.h"
 #include "app/print/page_menu.h"
 #include "app/print/page_size.h"
 #include "app/print/print.h"
@@ -215,6 +218,30 @@ TEST(PrintImage, ModeWordsFollowDepthAndResolution)
     };
     for (const Case& c : cases)
         EXPECT_EQ(print_mode_word(c.bpp, c.dpi_x, c.dpi_y, c.cmyk), c.mode) << c.bpp << " bpp " << c.dpi_x << "x" << c.dpi_y;
+}
+
+TEST_F(PrintTest, ThePrintSectionIsReadWrittenAndCopiedIntoNewDocuments)
+{
+    // The defaults go out as they are.
+    std::string text;
+    ASSERT_EQ(cfg_write_text("config.txt", "now", &text), nullptr);
+    for (const char* line : {"PRINT Orientation Landscape", "PRINT cx 0", "PRINT xmul 1", "PRINT ydiv 1"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // Values read come into each document made after the choices are loaded; a value that does
+    // not parse is skipped.
+    const std::string read = "PRINT Orientation Portrait\nPRINT xmul 3\nPRINT ydiv 7\nPRINT cy lots\n";
+    cfg_read_text(read.data(), read.size());
+    ASSERT_EQ(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0), nullptr);
+    Document* doc = nullptr;
+    ASSERT_EQ(doc_new(&doc), nullptr);
+    PrintSettings copied{};
+    std::memcpy(&copied, doc->page_settings, sizeof copied);
+    EXPECT_EQ(copied.orientation, 1);
+    EXPECT_EQ(copied.xmul, 3);
+    EXPECT_EQ(copied.ydiv, 7);
+    EXPECT_EQ(copied.cy, 0);
+    *print_settings() = PrintSettings{0, 0, 0, 1, 1, 1, 1};
+    ASSERT_EQ(tk_broadcast(APPMSG_CHOICES_LOADED, nullptr, 0), nullptr);
 }
 
 TEST_F(PrintTest, PrintImageSizeFollowsThePhysicalSizeAndAbsurdOnesAreRefused)

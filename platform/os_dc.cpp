@@ -53,6 +53,18 @@ os_dc os_dc_on_image(QImage* image)
     return dc;
 }
 
+os_dc os_dc_on_device(QPaintDevice* device, const QRect& clip)
+{
+    if (!device) return nullptr;
+    auto* dc = new os_dc_record{nullptr, {}, QRegion(clip), {}};
+    if (!dc->painter.begin(device)) {
+        delete dc;
+        return nullptr;
+    }
+    dc->painter.setClipRegion(dc->clip);
+    return dc;
+}
+
 void os_dc_image_end(os_dc dc)
 {
     if (dc) finish_dc(dc);

@@ -12,3 +12,6 @@ QPainter* os_dc_painter(os_dc dc);
 // must outlive the context.
 os_dc os_dc_on_image(QImage* image);
 void os_dc_image_end(os_dc dc);
+// A context that draws on DEVICE (a printer's page) clipped to CLIP, device pixels; ended with
+// os_dc_image_end. Null when painting on the device cannot begin.
+os_dc os_dc_on_device(QPaintDevice* device, const QRect& clip);

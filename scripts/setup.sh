@@ -11,7 +11,7 @@ libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev liblcms2-dev
 libsane-dev sane-utils
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb x11-utils xdotool xclip imagemagick netpbm libtiff-tools openbox
-python3 python3-pil hyperfine fonts-dejavu-core
+python3 python3-pil hyperfine fonts-dejavu-core poppler-utils ghostscript
 desktop-file-utils shared-mime-info man-db groff-base xdg-utils
 liblcms2-utils libgs-common
 "

@@ -28,6 +28,7 @@
 #include "app/formats/tiff_codec.h"
 #include "app/image/memory.h"
 #include "app/image/tempfile.h"
+#include "app/print/print.h"
 #include "app/process/cms.h"
 #include "app/process/colour.h"
 #include "app/process/colour_settings.h"
@@ -122,6 +123,7 @@ const app_initialiser app_initialisers[] = {
     {"core quit", init_core_quit},
     {"views, formats, acquisition", init_chain},
     // 4: printing (configuration and error tables)
+    {"printing", print_init},
     {"memory", init_memory},
     // 6: colour chooser (the Palette section, the colour commands); 7: colour balance
     {"colour settings", colour_settings_init},

@@ -114,3 +114,8 @@ tk_err resample_rows(Image* destination, Image* source, int32_t scale, int32_t f
                      ResampleProgress* progress);
 tk_err resample_columns(Image* destination, Image* source, int32_t scale, int32_t filter, bool as_mask,
                         ResampleProgress* progress);
+// Part of a column pass, for callers that make a tall result a strip at a time: DESTINATION holds
+// the rows FIRST_ROW ... FIRST_ROW + its height - 1 of a result OUT_HEIGHT rows high, each exactly
+// as resample_columns would make it.
+tk_err resample_columns_part(Image* destination, Image* source, int32_t out_height, int32_t first_row, int32_t scale,
+                             int32_t filter, bool as_mask, ResampleProgress* progress);

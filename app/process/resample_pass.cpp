@@ -37,6 +37,7 @@ struct Pass {
     const ResampleTable* table;
     const ResampleFormat* format;
     int32_t first_row;  // of the slice running
+    int32_t table_row;  // the output row of the table that destination row 0 is
     std::thread::id calling_thread;
     ThreadRows threads[2];  // the calling thread's, the worker's
 };
@@ -107,8 +108,9 @@ tk_err row_of_columns(LpPass* lp, void* context, int32_t slice_row)
         std::fill(rows.sums.begin(), rows.sums.end(), 0);
     else
         std::fill(rows.wide_sums.begin(), rows.wide_sums.end(), 0);
-    const size_t start = static_cast<size_t>(table->start[static_cast<size_t>(row)]);
-    const int32_t taps = table->count[static_cast<size_t>(row)];
+    const auto entry = static_cast<size_t>(row + pass->table_row);
+    const size_t start = static_cast<size_t>(table->start[entry]);
+    const int32_t taps = table->count[entry];
     for (int32_t t = 0; t < taps; ++t) {
         const int32_t weight = table->weights[start + static_cast<size_t>(t)];
         if (weight == 0) continue;
@@ -216,12 +218,21 @@ tk_err resample_rows(Image* destination, Image* source, int32_t scale, int32_t f
 tk_err resample_columns(Image* destination, Image* source, int32_t scale, int32_t filter, bool as_mask,
                         ResampleProgress* progress)
 {
-    if (!same_shape(destination, source) || destination->width != source->width) return tk_make_error(5);
+    return resample_columns_part(destination, source, destination->height, 0, scale, filter, as_mask, progress);
+}
+
+tk_err resample_columns_part(Image* destination, Image* source, int32_t out_height, int32_t first_row, int32_t scale,
+                             int32_t filter, bool as_mask, ResampleProgress* progress)
+{
+    if (!same_shape(destination, source) || destination->width != source->width || first_row < 0 ||
+        first_row > out_height - destination->height)
+        return tk_make_error(5);
     ResampleTable table;
-    TK_TRY(resample_table(source->height, destination->height, scale, filter, &table));
+    TK_TRY(resample_table(source->height, out_height, scale, filter, &table));
     ResampleFormat format;
     resample_format(destination, as_mask, &format);
     Pass pass{};
+    pass.table_row = first_row;
     TK_TRY(prepare(&pass, destination, source, &table, &format, true));
     return run_slices(&pass, destination->height, row_of_columns, progress);
 }

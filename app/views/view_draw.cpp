@@ -40,6 +40,14 @@ tk_err draw_image(View* view, const tk_redraw* block)
 
 void view_set_overlays(const ViewOverlays* table) { overlays = table ? table : &no_overlays; }
 
+void view_set_margins_overlay(tk_err (*margins)(View* view, const tk_redraw* block))
+{
+    static ViewOverlays with_margins;
+    with_margins = *overlays;
+    with_margins.margins = margins;
+    overlays = &with_margins;
+}
+
 const ViewOverlays* view_overlays() { return overlays; }
 
 tk_err view_draw_rectangle(View* view, const tk_redraw* block, int32_t kind)

@@ -31,6 +31,8 @@ struct ViewOverlays {
     tk_err (*snapper)(View* view, const tk_redraw* block);
 };
 void view_set_overlays(const ViewOverlays* overlays);
+// Sets the margin drawer alone, keeping the others.
+void view_set_margins_overlay(tk_err (*margins)(View* view, const tk_redraw* block));
 const ViewOverlays* view_overlays();
 
 // --- the list of views (view_list.cpp) -------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "app/views/view_clipboard.h"
 #include "app/views/view_commands.h"
 #include "app/views/view_internal.h"
+#include "app/views/view_page.h"
+#include "app/print/page_menu.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ const CommandEntry commands[] = {
     {VIEW_CMD_OPEN, VIEW_MENU_FILE, always},
     {VIEW_CMD_SAVE_AS, VIEW_MENU_FILE, has_frames},
     {VIEW_CMD_INFO, VIEW_MENU_FILE, info_available},
+    {VIEW_CMD_PRINT, VIEW_MENU_FILE, has_frames},
+    {VIEW_CMD_PRINT_SETUP, VIEW_MENU_FILE, always},
     {VIEW_CMD_SELECT_SOURCE, VIEW_MENU_FILE, always},
     {VIEW_CMD_ACQUIRE, VIEW_MENU_FILE, always},
     {VIEW_CMD_WIA, VIEW_MENU_FILE, always},
@@ -103,8 +107,10 @@ tk_err file_menu(View* view, int32_t command)
     case VIEW_CMD_SELECT_SOURCE: return scan_select_source();
     case VIEW_CMD_ACQUIRE: return scan_acquire();
     case VIEW_CMD_WIA: return wia_acquire();
+    case VIEW_CMD_PRINT: return view_print(view);
+    case VIEW_CMD_PRINT_SETUP: return view_print_setup(view);
     case VIEW_CMD_EXIT: app_request_quit(); return nullptr;
-    default: return nullptr;
+    default: return page_menu_has(command) ? view_page_size(view, command) : nullptr;
     }
 }
 
@@ -169,6 +175,7 @@ bool view_command_available(const View* view, int32_t command)
     if (process_find_menu(command)) return has_frames(view);
     // Filter > User: one entry per user filter after "Edit...".
     if (command > VIEW_CMD_USER_EDIT && command <= VIEW_CMD_USER_EDIT + user_filter_count()) return has_frames(view);
+    if (page_menu_has(command)) return true;
     const CommandEntry* entry = find(command);
     return entry && entry->available(view);
 }
@@ -181,6 +188,7 @@ bool view_command_ticked(const View* view, int32_t command)
     case VIEW_CMD_TOOLBOX: return view->toolbox_shown != 0;
     case VIEW_CMD_INFO_PALETTE: return view->info_shown != 0;
     default:
+        if (page_menu_has(command)) return view_page_ticked(view, command);
         if (command >= VIEW_CMD_UNITS_FIRST && command <= VIEW_CMD_UNITS_LAST)
             return view->units == command - VIEW_CMD_UNITS_FIRST;
         return false;
@@ -189,6 +197,7 @@ bool view_command_ticked(const View* view, int32_t command)
 
 int32_t view_menu_of_command(int32_t command)
 {
+    if (page_menu_has(command)) return VIEW_MENU_FILE;
     const CommandEntry* entry = find(command);
     return entry ? entry->menu : -1;
 }

@@ -8,6 +8,7 @@
 #include "app/views/satellites.h"
 #include "app/views/view_internal.h"
 #include "app/views/view_menu_bar.h"
+#include "app/views/view_page.h"
 #include "platform/os_progress_window.h"
 #include "toolkit/base/report.h"
 #include "toolkit/base/strfmt.h"
@@ -62,6 +63,7 @@ tk_err views_init()
     TK_TRY(tk_register_message(TK_MESSAGE_PALETTE_CHANGE, palette_changed));
     TK_TRY(tk_register_message(TK_MESSAGE_MODE_CHANGE, mode_changed));
     TK_TRY(tk_register_tkmsg(APPMSG_PAGE_CHANGED, nullptr, page_changed));
+    TK_TRY(view_margins_init());
     return view_menu_bar_init();
 }
 

@@ -74,7 +74,7 @@ printf '\x2c\x01\x00\x00' | dd of="$work/mode300,ff9" bs=1 seek=52 conv=notrunc 
 grep -q "^Mode 300. " "$work/info" || fail "mode 300 not described: $(cat "$work/info")"
 
 # The command line itself.
-"$build/qxconvert" --help | grep -q '^SYNOPSIS' || fail "--help"
+"$build/qxconvert" --help > "$work/help" && grep -q '^SYNOPSIS' "$work/help" || fail "--help"
 status=0; "$build/qxconvert" 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "no arguments: exit status $status"
 status=0; "$build/qxconvert" --frame x "$fixtures/pinboard-lcdtile-mode25-pal2,ff9" "$work/x.bmp" 2>/dev/null || status=$?

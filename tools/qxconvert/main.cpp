@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "app/formats/load.h"
 #include "app/formats/save.h"
 #include "app/image/memory.h"
+#include "app/print/page_size.h"
+#include "app/print/print.h"
 #include "app/process/filters.h"
 #include "toolkit/base/report.h"
 #include "toolkit/events/broadcast.h"
@@ -42,6 +45,8 @@ struct Options {
     bool list_steps = false;            // --do list
     const char* input = nullptr;
     const char* output = nullptr;
+    const char* print = nullptr;  // --print: the PDF file
+    const char* page = nullptr;   // --page: a size of the Page Size menu
 };
 
 int usage_error(const char* problem, const char* detail = "")
@@ -60,6 +65,8 @@ bool parse_number(const char* text, int base, long maximum, long* out)
     return true;
 }
 
+bool page_parse(const char* text, int32_t* out_width, int32_t* out_height);
+
 // Fills OPTIONS from the arguments; returns -1 to go on, else the exit status.
 int parse(int argc, char** argv, Options* options)
 {
@@ -67,7 +74,8 @@ int parse(int argc, char** argv, Options* options)
     bool frame_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        bool takes_value = argument == "--type" || argument == "--frame" || argument == "--set" || argument == "--do";
+        bool takes_value = argument == "--type" || argument == "--frame" || argument == "--set" || argument == "--do" ||
+                           argument == "--print" || argument == "--page";
         if (takes_value && i + 1 >= argc) return usage_error("missing value after ", argv[i]);
         if (argument == "--help" || argument == "-h") {
             std::fputs(qxconvert_manual, stdout);
@@ -87,6 +95,10 @@ int parse(int argc, char** argv, Options* options)
             std::string step = argv[++i];
             if (step == DO_LIST) options->list_steps = true;
             else options->steps.push_back(step);
+        } else if (argument == "--print") {
+            options->print = argv[++i];
+        } else if (argument == "--page") {
+            options->page = argv[++i];
         } else if (argument == "--info") {
             options->info = true;
         } else if (argument == "--histogram" || argument.starts_with("--histogram=")) {
@@ -106,8 +118,12 @@ int parse(int argc, char** argv, Options* options)
     if (files.empty() || files.size() > 2) return usage_error("give one INPUT and at most one OUTPUT");
     options->input = files[0];
     options->output = files.size() > 1 ? files[1] : nullptr;
-    if (!options->output && !options->info && !options->histogram_bins)
-        return usage_error("nothing to do: give an OUTPUT, --info or --histogram");
+    if (!options->output && !options->info && !options->print && !options->histogram_bins)
+        return usage_error("nothing to do: give an OUTPUT, --print, --info or --histogram");
+    if (options->print && options->all_frames) return usage_error("--print prints one image: --all-frames cannot go with it");
+    if (options->page && !options->print) return usage_error("--page goes with --print");
+    if (options->page && !page_parse(options->page, nullptr, nullptr))
+        return usage_error("not a page size of the Page Size menu: ", options->page);
     return -1;
 }
 
@@ -208,6 +224,36 @@ tk_err save_output(const Options& options, Document* doc)
     return save_frame(doc, options.frame, format, options.output, type, false);
 }
 
+// A size of the Page Size menu, "A5", "A5 Landscape" or "Letter Land" (any case): its width and
+// height into *OUT_WIDTH and *OUT_HEIGHT (which may be null). False for anything else.
+bool page_parse(const char* text, int32_t* out_width, int32_t* out_height)
+{
+    std::string name = text, turn;
+    const size_t space = name.find(' ');
+    if (space != std::string::npos) {
+        turn = name.substr(space + 1);
+        name.resize(space);
+    }
+    const bool landscape = strcasecmp(turn.c_str(), "Landscape") == 0 || strcasecmp(turn.c_str(), "Land") == 0;
+    if (!turn.empty() && !landscape && strcasecmp(turn.c_str(), "Portrait") != 0 && strcasecmp(turn.c_str(), "Port") != 0)
+        return false;
+    for (int32_t row = 0; row < PAGE_SIZE_ROWS; ++row) {
+        const PageSize& size = page_size_row(row);
+        if (strcasecmp(size.name, name.c_str()) != 0) continue;
+        if (out_width) *out_width = landscape ? size.height : size.width;
+        if (out_height) *out_height = landscape ? size.width : size.height;
+        return true;
+    }
+    return false;
+}
+
+tk_err print_output(const Options& options, Document* doc)
+{
+    int32_t width = doc->default_width, height = doc->default_height;
+    if (options.page) page_parse(options.page, &width, &height);
+    return print_to_file(doc, options.frame, options.print, width, height);
+}
+
 tk_err convert(const Options& options, const std::vector<ProcessStep>& steps)
 {
     Document* doc = nullptr;
@@ -222,6 +268,7 @@ tk_err convert(const Options& options, const std::vector<ProcessStep>& steps)
         failed = failed || frame_err;
     }
     if (!err && options.histogram_bins) err = print_histogram(doc, options.frame, options.histogram_bins);
+    if (!err && options.print) err = print_output(options, doc);
     if (!err && options.output) err = save_output(options, doc);
     if (!err && failed) err = tk_make_error(TK_ERR_REPORTED);
     // Letting the document go may fail as well; the first error is the one to report.

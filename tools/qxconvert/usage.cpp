@@ -4,6 +4,8 @@
 const char* const qxconvert_synopsis =
     "usage: qxconvert [--type HEX|auto] [--frame N | --all-frames] [--set SECTION.KEY=VALUE]...\n"
     "                 [--do COMMAND[:KEY=VALUE,...]]... [--info] [--histogram[=BINS]] INPUT [OUTPUT]\n"
+    "       qxconvert [--frame N] [--set SECTION.KEY=VALUE]... [--do ...]... [--page SIZE]\n"
+    "                 --print FILE.pdf INPUT\n"
     "       qxconvert --do list\n"
     "       qxconvert --help\n";
 
@@ -54,6 +56,16 @@ const char* const qxconvert_manual =
     "        is not understood is an error before anything is loaded.\n"
     "    --do list\n"
     "        Print every processing command with its keys, what they take and their defaults.\n"
+    "    --print FILE.pdf\n"
+    "        Print the image to the PDF file FILE.pdf through the same code as File > Print in\n"
+    "        Quorix: one page, the image at its true size (from its resolution) and at its place\n"
+    "        on the page, at the image's resolution held between 300 and 600 dpi. The page is the\n"
+    "        default page size of the configuration (MAIN.DefaultWidth and DefaultHeight, in\n"
+    "        millipoints) unless --page names one. The file is only written when the whole page\n"
+    "        was printed.\n"
+    "    --page SIZE\n"
+    "        The page for --print, as the Page Size menu names it: A0 to A8, Letter, Legal or\n"
+    "        Tabloid, upright unless followed by Landscape (\"A5 Landscape\", \"Letter Land\").\n"
     "    --info\n"
     "        Print the description of the image that Quorix shows as \"About this image\".\n"
     "    --histogram[=BINS]\n"
@@ -82,5 +94,7 @@ const char* const qxconvert_manual =
     "        Reduce a photograph to 256 colours of its own, with error diffusion.\n"
     "    qxconvert --do median --do user:name=Sharpen scan.bmp clean.bmp\n"
     "        Take specks out of a scan with the median, then sharpen it.\n"
+    "    qxconvert --page \"A5 Landscape\" --print proof.pdf photo.tif\n"
+    "        Print a photograph at its true size on a landscape A5 page in proof.pdf.\n"
     "    qxconvert --all-frames icons.spr icons.bmp\n"
     "        Save every sprite of icons.spr as a BMP file in the directory icons.bmp.\n";

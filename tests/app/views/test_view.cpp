@@ -8,6 +8,7 @@
 #include "app/views/view_menu.h"
 #include "platform/os_drop.h"
 #include "platform/os_msgbox.h"
+#include "platform/os_print.h"
 #include "tests/app/views/view_fixture.h"
 #include "tests/toolkit/sprite_builder.h"
 #include "toolkit/dialogs/confirm.h"
@@ -224,13 +225,22 @@ TEST_F(ViewsTest, KeysRunTheirCommandsAndScrollOtherwise)
     EXPECT_FALSE(dialogs_seen()[1].save);
     EXPECT_EQ(dialogs_seen()[1].start, "Image0");
     EXPECT_EQ(dialogs_seen()[1].filters, std::vector<std::string>{"All files|*"});
-    // Page Down scrolls the page; keys of work not built yet are left alone.
+    // Page Down scrolls the page.
     tk_scroll_axis before, after;
     ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_Y, &before), nullptr);
     EXPECT_TRUE(press(view, vkey(VK_NEXT)));
     ASSERT_EQ(tk_scroll_axis_read(view->window, TK_AXIS_Y, &after), nullptr);
     EXPECT_GT(after.pos, before.pos);
-    EXPECT_FALSE(press(view, vkey('P', TK_KEY_CTRL)));
+    // Ctrl+P: the print dialog (cancelled here).
+    static int print_dialogs;
+    print_dialogs = 0;
+    os_print_dialog_hook previous = os_set_print_dialog_hook([](int, os_hwnd, os_printer) {
+        ++print_dialogs;
+        return static_cast<int>(OS_PRINT_CANCELLED);
+    });
+    EXPECT_TRUE(press(view, vkey('P', TK_KEY_CTRL)));
+    os_set_print_dialog_hook(previous);
+    EXPECT_EQ(print_dialogs, 1);
     // Ctrl+F4 closes the view; with the other document left, the program goes on.
     EXPECT_TRUE(press(view, vkey(VK_F1 + 3, TK_KEY_CTRL)));
     EXPECT_EQ(doc_count(), 1);

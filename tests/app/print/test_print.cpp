@@ -573,8 +573,11 @@ TEST_F(PrintUnderX, MarginsShownAndTheDialogsOpenAndCancel)
     View* big_view = open_view(big);
     const std::string long_file = temp_dir() + "/long.pdf";
     os_printer_set_file(tk_print_printer(), long_file.c_str());
-    const char* script_text = "sleep 3; xdotool key Return; sleep 2; import -window root \"$0/print-progress.png\"; "
-                              "xdotool key Escape";
+    // Escape is pressed again and again from just after the progress window may first show, so
+    // that the job is stopped however fast this machine prints; the helper's end waits for them all.
+    const char* script_text = "sleep 3; xdotool key Return; sleep 0.6; "
+                              "(for i in $(seq 40); do xdotool key Escape; sleep 0.15; done) & "
+                              "sleep 0.2; import -window root \"$0/print-progress.png\"; wait";
     const std::string dir = shots_dir();
     const char* argv[] = {"sh", "-c", script_text, dir.c_str(), nullptr};
     ASSERT_EQ(posix_spawnp(&helper, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);

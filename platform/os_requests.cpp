@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include <set>
@@ -118,11 +119,20 @@ private:
                 if (socket_->read(header, 4) != 4) return;
                 length_ = get_length(header);
                 have_length_ = true;
-                if (length_ > OS_REQUEST_MAX_LENGTH) {
-                    // Never read: the server answers it and closes the connection.
-                    post(new os_request{this, std::string(), length_, false});
-                    return;
+                discarding_ = length_ > OS_REQUEST_MAX_LENGTH ? length_ : 0;
+            }
+            if (length_ > OS_REQUEST_MAX_LENGTH) {
+                // Too long to hold: its text is read and dropped, and only then does the server
+                // answer it and close the connection. Closing with the text unread would reset
+                // the connection under the answer on its way to the client.
+                while (discarding_ > 0) {
+                    const qint64 skipped =
+                        socket_->skip(std::min<qint64>(socket_->bytesAvailable(), static_cast<qint64>(discarding_)));
+                    if (skipped <= 0) return;
+                    discarding_ -= static_cast<uint32_t>(skipped);
                 }
+                post(new os_request{this, std::string(), length_, false});
+                return;
             }
             if (socket_->bytesAvailable() < static_cast<qint64>(length_)) return;
             QByteArray text = socket_->read(static_cast<qint64>(length_));
@@ -134,6 +144,7 @@ private:
     QLocalSocket* socket_;
     bool have_length_ = false;
     uint32_t length_ = 0;
+    uint32_t discarding_ = 0;  // bytes of a too-long request still to be dropped
     bool waiting_ = false;
     bool closed_ = false;
 };

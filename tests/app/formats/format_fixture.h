@@ -50,6 +50,17 @@ private:
     bool open_;
 };
 
+// Runs READ(stream, length, info) on a stream opened on PATH, giving it INFO or a text of its own
+// to fill; the open's error when PATH cannot be opened.
+template <class Read>
+tk_err decode_file(const std::string& path, InfoText* info, Read read)
+{
+    Stream stream(path);
+    if (stream.open_error()) return stream.open_error();
+    InfoText ignored;
+    return read(stream.get(), stream.length(), info ? info : &ignored);
+}
+
 // Owns a frame state for the length of a test scope.
 struct StateOwner {
     FrameState* state = nullptr;

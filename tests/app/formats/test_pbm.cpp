@@ -28,10 +28,9 @@ protected:
     }
     tk_err decode(const std::string& path, StateOwner* out, InfoText* info = nullptr)
     {
-        Stream stream(path);
-        if (stream.open_error()) return stream.open_error();
-        InfoText ignored;
-        return pbm_read(stream.get(), stream.length(), PBM_DEFAULTS, out->out(), info ? info : &ignored);
+        return decode_file(path, info, [&](tk_stream* stream, int64_t length, InfoText* text) {
+            return pbm_read(stream, length, PBM_DEFAULTS, out->out(), text);
+        });
     }
     tk_err decode_bytes(const std::string& bytes, StateOwner* out, InfoText* info = nullptr)
     {

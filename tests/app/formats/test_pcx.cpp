@@ -22,10 +22,9 @@ protected:
     }
     tk_err decode(const std::string& path, StateOwner* out, InfoText* info = nullptr)
     {
-        Stream stream(path);
-        if (stream.open_error()) return stream.open_error();
-        InfoText ignored;
-        return pcx_read(stream.get(), stream.length(), PCX_DEFAULTS, out->out(), info ? info : &ignored);
+        return decode_file(path, info, [&](tk_stream* stream, int64_t length, InfoText* text) {
+            return pcx_read(stream, length, PCX_DEFAULTS, out->out(), text);
+        });
     }
     tk_err decode_bytes(const std::string& bytes, StateOwner* out, InfoText* info = nullptr)
     {

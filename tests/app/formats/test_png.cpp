@@ -79,10 +79,9 @@ protected:
     }
     tk_err decode(const std::string& path, StateOwner* out, InfoText* info = nullptr)
     {
-        Stream stream(path);
-        if (stream.open_error()) return stream.open_error();
-        InfoText ignored;
-        return png_read_file(stream.get(), out->out(), info ? info : &ignored);
+        return decode_file(path, info, [&](tk_stream* stream, int64_t, InfoText* text) {
+            return png_read_file(stream, out->out(), text);
+        });
     }
     tk_err decode_bytes(const Bytes& bytes, StateOwner* out, InfoText* info = nullptr)
     {

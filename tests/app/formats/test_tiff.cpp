@@ -131,10 +131,9 @@ protected:
 
     tk_err decode(const std::string& path, StateOwner* out, InfoText* info = nullptr, int32_t directory = 0)
     {
-        Stream stream(path);
-        if (stream.open_error()) return stream.open_error();
-        InfoText ignored;
-        return tiff_decode(stream.get(), directory, out->out(), info ? info : &ignored);
+        return decode_file(path, info, [&](tk_stream* stream, int64_t, InfoText* text) {
+            return tiff_decode(stream, directory, out->out(), text);
+        });
     }
     tk_err decode_made(const Made& made, StateOwner* out, InfoText* info = nullptr)
     {
